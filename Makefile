@@ -1,0 +1,32 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing first.
+PRESET ?= dev
+BUILD := build/$(PRESET)
+EXAMPLE := build/example/Example Event.fcpxml
+
+.PHONY: all bootstrap configure build run test bench clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+configure: bootstrap
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build --preset $(PRESET)
+
+run: build
+	scripts/prepare-example build/example >/dev/null
+	$(BUILD)/cli/quorvane-cli inspect "$(EXAMPLE)"
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: bootstrap
+	cmake --preset release
+	cmake --build --preset release
+	build/release/bench/bench_core
+
+clean:
+	rm -rf build

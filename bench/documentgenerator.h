@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Quorvane {
+
+// The shape of a generated document, modelled on Final Cut Pro's Event XML exports.
+struct GeneratedDocumentShape
+{
+    int formats = 40;            // with the frame rates real exports use
+    int projectAssets = 100;     // offline proxies used by the timeline
+    int eventAssets = 100;       // originals in the event, same name stems, mixed rates
+    int timelineClips = 500;     // spine clips; each may carry connected clips
+    int bookmarkBytes = 600;     // size of each media-rep's bookmark
+    uint32_t seed = 1;
+};
+
+// An FCPXML 1.11 Event XML export with four-space indentation. Project asset i is "r<n>" named
+// "A<reel>C<i>.mov"; its event twin shares the stem. The timeline mixes asset-clips, connected
+// clips, gaps with connected clips, and clips whose media sits on inner video/audio elements.
+std::string generateDocument(const GeneratedDocumentShape &shape);
+
+} // namespace Quorvane

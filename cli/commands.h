@@ -1,0 +1,32 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Quorvane::Cli {
+
+struct InspectOptions
+{
+    std::string file;
+    bool json = false;
+};
+
+struct RelinkOptions
+{
+    std::string file;
+    std::vector<std::string> pairs; // "SOURCE_ID=REPLACEMENT_ID"
+    bool autoMatch = false;
+    bool timecodeFix = true;
+    std::string output;             // empty: the writer's name, beside the input
+    bool force = false;
+    bool dryRun = false;
+    bool json = false;
+};
+
+// Each returns the process's exit code (exitcodes.h) and writes only to out and err.
+int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &err);
+int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err);
+int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err);
+
+} // namespace Quorvane::Cli

@@ -1,0 +1,54 @@
+#include "commands.h"
+#include "exitcodes.h"
+#include "report.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace Quorvane::Cli {
+
+int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &err)
+{
+    FCPXMLDocument document;
+    if (!loadDocument(document, options.file, err))
+        return exitLoadFailed;
+
+    const std::vector<MediaAsset> projectAssets = document.projectAssets();
+    const std::vector<MediaAsset> eventOnlyAssets = document.eventOnlyAssets();
+
+    if (options.json) {
+        std::vector<std::string> used(document.usedAssetIDs().begin(), document.usedAssetIDs().end());
+        std::sort(used.begin(), used.end());
+        nlohmann::json project = nlohmann::json::array();
+        for (const MediaAsset &asset : projectAssets)
+            project.push_back(assetJson(asset));
+        nlohmann::json event = nlohmann::json::array();
+        for (const MediaAsset &asset : eventOnlyAssets)
+            event.push_back(assetJson(asset));
+        const nlohmann::json report = {
+            { "version", document.version() },
+            { "projectName", document.projectName() },
+            { "isEventXML", document.isEventXML() },
+            { "needsWorkflowGuide", document.needsWorkflowGuide() },
+            { "usedAssetIDs", used },
+            { "projectAssets", project },
+            { "eventOnlyAssets", event },
+        };
+        out << report.dump(2) << '\n';
+        return exitOK;
+    }
+
+    out << "FCPXML version:  " << document.version() << '\n'
+        << "Project:         " << document.projectName() << '\n'
+        << "Event clips:     " << (document.isEventXML() ? "yes" : "no") << '\n'
+        << "Workflow guide:  "
+        << (document.needsWorkflowGuide() ? "applies (export an Event XML to get replacement clips)" : "does not apply")
+        << "\n\n";
+    out << "Project Timeline: " << projectAssets.size() << " asset(s)\n";
+    printAssetTable(out, projectAssets);
+    out << "\nEvent Browser: " << eventOnlyAssets.size() << " asset(s)\n";
+    printAssetTable(out, eventOnlyAssets);
+    return exitOK;
+}
+
+} // namespace Quorvane::Cli

@@ -1,0 +1,56 @@
+#include "commands.h"
+#include "exitcodes.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+using namespace Quorvane::Cli;
+
+int main(int argc, char **argv)
+{
+    CLI::App app("quorvane-cli: relinks the clips of a Final Cut Pro timeline to new media by rewriting an exported FCPXML file.");
+    app.footer("Exit codes: 0 done, 1 the input could not be loaded, 2 usage error, 3 refused because a queued\n"
+               "pair has a hard block (nothing written), 4 the output could not be written (nothing changed).");
+    app.require_subcommand(1);
+
+    InspectOptions inspect;
+    CLI::App *inspectCommand = app.add_subcommand("inspect", "Show the project's assets and the event's other assets");
+    inspectCommand->add_option("FILE", inspect.file, "An .fcpxml file or an .fcpxmld bundle")->required();
+    inspectCommand->add_flag("--json", inspect.json, "Print one JSON object");
+
+    InspectOptions match;
+    CLI::App *matchCommand = app.add_subcommand("match", "Propose pairs for offline clips by name stem and frame rate");
+    matchCommand->add_option("FILE", match.file, "An .fcpxml file or an .fcpxmld bundle")->required();
+    matchCommand->add_flag("--json", match.json, "Print one JSON object");
+
+    RelinkOptions relink;
+    bool noTimecodeFix = false;
+    CLI::App *relinkCommand = app.add_subcommand("relink", "Point timeline clips at replacement assets and write a new FCPXML file");
+    relinkCommand->add_option("FILE", relink.file, "An .fcpxml file or an .fcpxmld bundle")->required();
+    relinkCommand->add_option("--pair", relink.pairs, "SOURCE_ID=REPLACEMENT_ID, repeatable; applied in order");
+    relinkCommand->add_flag("--auto-match", relink.autoMatch, "Also queue the proposals of `match` for targets not queued yet");
+    relinkCommand->add_flag("--no-timecode-fix", noTimecodeFix, "Keep clip starts (default: shift them by the media start difference)");
+    relinkCommand->add_option("-o,--output", relink.output, "Where to write (default: PROJECT-Relinked.fcpxml beside the input)");
+    relinkCommand->add_flag("--force", relink.force, "Replace the output file if it exists");
+    relinkCommand->add_flag("--dry-run", relink.dryRun, "Do everything but write");
+    relinkCommand->add_flag("--json", relink.json, "Print one JSON object");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        app.exit(e);
+        return exitUsage;
+    }
+
+    if (*inspectCommand)
+        return runInspect(inspect, std::cout, std::cerr);
+    if (*matchCommand)
+        return runMatch(match, std::cout, std::cerr);
+    relink.timecodeFix = !noTimecodeFix;
+    return runRelink(relink, std::cout, std::cerr);
+}

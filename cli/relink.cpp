@@ -1,0 +1,168 @@
+#include "atomicfile.h"
+#include "commands.h"
+#include "exitcodes.h"
+#include "report.h"
+
+#include <ostream>
+
+namespace Quorvane::Cli {
+
+namespace {
+
+const MediaAsset *findAsset(const FCPXMLDocument &document, std::string_view id)
+{
+    for (const MediaAsset &asset : document.assets()) {
+        if (asset.id() == id)
+            return &asset;
+    }
+    return nullptr;
+}
+
+// "SOURCE=REPLACEMENT". Identifiers may hold "=" themselves: the first split whose two
+// sides both name assets wins. Otherwise names the identifier that is unknown.
+std::optional<MatchPair> parsePair(const FCPXMLDocument &document, const std::string &text, std::string &problem)
+{
+    for (size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
+        const MediaAsset *source = findAsset(document, std::string_view(text).substr(0, at));
+        const MediaAsset *replacement = findAsset(document, std::string_view(text).substr(at + 1));
+        if (source && replacement)
+            return MatchPair(*source, *replacement);
+    }
+    const size_t at = text.find('=');
+    if (at == std::string::npos) {
+        problem = "--pair expects SOURCE_ID=REPLACEMENT_ID, got \u201C" + text + "\u201D";
+        return std::nullopt;
+    }
+    const std::string source = text.substr(0, at);
+    const std::string unknown = findAsset(document, source) ? text.substr(at + 1) : source;
+    problem = "no asset with the identifier \u201C" + unknown + "\u201D in the document";
+    return std::nullopt;
+}
+
+bool isQueued(const std::vector<MatchPair> &queue, const MatchPair &pair, bool sourceOnly)
+{
+    return std::any_of(queue.begin(), queue.end(), [&](const MatchPair &queued) {
+        return queued.source.id() == pair.source.id()
+                && (sourceOnly || queued.replacement.id() == pair.replacement.id());
+    });
+}
+
+std::filesystem::path defaultOutput(const std::string &input, std::string name)
+{
+    // The name comes from the project's name: a "/" in it must not lead elsewhere.
+    for (char &c : name) {
+        if (c == '/' || c == '\\')
+            c = '-';
+    }
+    std::filesystem::path folder = std::filesystem::path(input).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path(); // "Bundle.fcpxmld/" names the bundle itself
+    return folder.parent_path() / name;
+}
+
+nlohmann::json pairsJson(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const MatchPair &pair : pairs)
+        list.push_back(pairJson(document, pair));
+    return list;
+}
+
+} // namespace
+
+int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err)
+{
+    FCPXMLDocument document;
+    if (!loadDocument(document, options.file, err))
+        return exitLoadFailed;
+    const std::vector<MatchPair> proposals = document.suggestMatches();
+    if (options.json) {
+        out << nlohmann::json { { "pairs", pairsJson(document, proposals) } }.dump(2) << '\n';
+        return exitOK;
+    }
+    if (proposals.empty())
+        out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.\n";
+    for (const MatchPair &pair : proposals)
+        printPair(out, document, pair);
+    return exitOK;
+}
+
+int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err)
+{
+    FCPXMLDocument document;
+    if (!loadDocument(document, options.file, err))
+        return exitLoadFailed;
+
+    std::vector<MatchPair> queue;
+    for (const std::string &text : options.pairs) {
+        std::string problem;
+        std::optional<MatchPair> pair = parsePair(document, text, problem);
+        if (!pair) {
+            err << "quorvane-cli relink: " << problem << '\n';
+            return exitUsage;
+        }
+        if (!isQueued(queue, *pair, false))
+            queue.push_back(std::move(*pair));
+    }
+    if (options.autoMatch) {
+        for (MatchPair &proposal : document.suggestMatches()) {
+            if (!isQueued(queue, proposal, true))
+                queue.push_back(std::move(proposal));
+        }
+    }
+    if (queue.empty()) {
+        err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID or --auto-match\n";
+        return exitUsage;
+    }
+
+    bool hasHardBlock = false;
+    for (const MatchPair &pair : queue) {
+        for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement))
+            hasHardBlock = hasHardBlock || warning.isHard;
+    }
+    const std::filesystem::path output = options.output.empty()
+            ? defaultOutput(options.file, document.relinkedFilename())
+            : std::filesystem::path(options.output);
+
+    nlohmann::json report = { { "pairs", pairsJson(document, queue) }, { "count", nullptr }, { "output", nullptr } };
+    if (!options.json) {
+        for (const MatchPair &pair : queue)
+            printPair(out, document, pair);
+    }
+    if (hasHardBlock) {
+        if (options.json)
+            out << report.dump(2) << '\n';
+        err << "quorvane-cli relink: refused, a queued pair has a hard block; nothing was written\n";
+        return exitHardBlock;
+    }
+
+    const int count = document.relinkInPlace(queue, options.timecodeFix);
+    if (!options.dryRun) {
+        const auto failure = writeFileAtomically(output, [&document](const auto &sink) {
+            document.xmlDoc()->serialise(sink);
+        }, options.force);
+        if (failure) {
+            if (options.json)
+                out << report.dump(2) << '\n';
+            err << "quorvane-cli relink: could not write \u201C" << output.string() << "\u201D: " << *failure
+                << (options.force ? "" : " (--force replaces an existing file)") << "; nothing was changed\n";
+            return exitWriteFailed;
+        }
+    }
+
+    report["count"] = count;
+    report["output"] = output.string();
+    if (options.dryRun)
+        report["dryRun"] = true;
+    if (options.json) {
+        out << report.dump(2) << '\n';
+    } else if (options.dryRun) {
+        out << "Dry run: " << count << " instances would be updated in " << output.string() << "; nothing was written.\n";
+    } else {
+        out << "Successfully updated " << count << " instances.\n"
+            << "Wrote " << output.string() << '\n';
+    }
+    return exitOK;
+}
+
+} // namespace Quorvane::Cli

@@ -1,0 +1,312 @@
+#include "fcpxmldocument.h"
+
+#include "fileurl.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace Quorvane {
+
+namespace {
+
+// A whole decimal integer: optional sign, digits only, within 64 bits.
+std::optional<int64_t> parseWholeInteger(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> optionalText(const XmlElement &element, std::string_view name)
+{
+    if (auto value = element.attribute(name))
+        return std::string(*value);
+    return std::nullopt;
+}
+
+struct FormatInfo
+{
+    std::optional<std::string> frameDuration;
+    std::optional<int64_t> width;
+    std::optional<int64_t> height;
+};
+
+bool isEventClipName(std::string_view name)
+{
+    return name == "asset-clip" || name == "clip" || name == "mc-clip" || name == "ref-clip"
+            || name == "sync-clip";
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+} // namespace
+
+bool isSupportedVersion(std::string_view version)
+{
+    std::vector<int64_t> numbers;
+    size_t start = 0;
+    while (start <= version.size()) {
+        size_t dot = version.find('.', start);
+        if (dot == std::string_view::npos)
+            dot = version.size();
+        if (dot > start) {
+            if (auto number = parseWholeInteger(version.substr(start, dot - start)))
+                numbers.push_back(*number);
+        }
+        start = dot + 1;
+    }
+    return numbers.size() == 2 && numbers[0] == 1 && numbers[1] >= 10;
+}
+
+std::string readWholeFile(const std::filesystem::path &path)
+{
+    auto failure = [&path](int error) {
+        return FileReadError("Could not read \u201C" + path.string() + "\u201D: " + std::strerror(error) + ".");
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throw failure(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw failure(error);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw failure(error);
+        }
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+FCPXMLDocument::FCPXMLDocument() = default;
+FCPXMLDocument::~FCPXMLDocument() = default;
+
+void FCPXMLDocument::setAssets(std::vector<MediaAsset> assets)
+{
+    m_assets = std::move(assets);
+    m_changed.emit(DocumentField::assets);
+}
+
+void FCPXMLDocument::setVersion(std::string version)
+{
+    m_version = std::move(version);
+    m_changed.emit(DocumentField::version);
+}
+
+void FCPXMLDocument::setProjectName(std::string name)
+{
+    m_projectName = std::move(name);
+    m_changed.emit(DocumentField::projectName);
+}
+
+void FCPXMLDocument::setUsedAssetIDs(std::unordered_set<std::string> ids)
+{
+    m_usedAssetIDs = std::move(ids);
+    m_changed.emit(DocumentField::usedAssetIDs);
+}
+
+void FCPXMLDocument::setIsEventXML(bool isEventXML)
+{
+    m_isEventXML = isEventXML;
+    m_changed.emit(DocumentField::isEventXML);
+}
+
+void FCPXMLDocument::reset()
+{
+    setProjectName({});
+    setVersion({});
+    setIsEventXML(false);
+    setAssets({});
+    setUsedAssetIDs({});
+    m_formatIDs.clear();
+    m_xmlDoc.reset();
+    m_sequence = {};
+    m_resources = {};
+}
+
+void FCPXMLDocument::load(const std::filesystem::path &path)
+{
+    const std::string extension = lowerAscii(pathExtension(path.string()));
+    const std::filesystem::path file = (extension == "fcpxmld" || extension == "fcpmld") ? path / "Info.fcpxml" : path;
+    loadData(readWholeFile(file));
+}
+
+void FCPXMLDocument::loadData(std::string data)
+{
+    XmlParseError parseError;
+    std::shared_ptr<XmlTree> tree = XmlTree::parse(std::move(data), &parseError);
+    if (!tree)
+        throw FCPXMLError::parseError(parseError.message);
+    m_xmlDoc = tree;
+
+    const XmlElement root = tree->root();
+    if (!root || root.name() != "fcpxml")
+        throw FCPXMLError::notFCPXML(root ? std::string(root.name()) : "nil");
+
+    setVersion(std::string(root.attribute("version").value_or("")));
+    if (!isSupportedVersion(m_version))
+        throw FCPXMLError::unsupportedVersion(m_version);
+
+    // One walk finds what the checks below look for, each in document order.
+    XmlElement project;
+    XmlElement resources;
+    bool hasEvent = false;
+    bool hasEventClips = false;
+    std::unordered_set<std::string> formatIDs;
+    tree->forEachElement([&](const XmlElement &element) {
+        const std::string_view name = element.name();
+        if (name == "project") {
+            if (!project)
+                project = element;
+        } else if (name == "event") {
+            hasEvent = true;
+        } else if (name == "resources") {
+            if (!resources)
+                resources = element;
+        } else if (name == "format") {
+            if (auto id = element.attribute("id"))
+                formatIDs.emplace(*id);
+        }
+        if (!hasEventClips && isEventClipName(name)) {
+            const XmlElement parent = element.parent();
+            hasEventClips = parent && parent.name() == "event";
+        }
+    });
+
+    m_formatIDs = std::move(formatIDs);
+    if (!project)
+        throw hasEvent ? FCPXMLError::isEventNotProject() : FCPXMLError::noProject();
+    setProjectName(std::string(project.attribute("name").value_or("Untitled")));
+    setIsEventXML(hasEventClips);
+
+    m_sequence = project.firstChild("sequence");
+    if (!m_sequence)
+        throw FCPXMLError::noSequence();
+    if (!resources)
+        throw FCPXMLError::noResources();
+    m_resources = resources;
+    extract();
+}
+
+void FCPXMLDocument::extract()
+{
+    std::unordered_map<std::string, FormatInfo> formats;
+    for (const XmlElement &format : m_resources.children("format")) {
+        const auto id = format.attribute("id");
+        if (!id)
+            continue;
+        FormatInfo info;
+        info.frameDuration = optionalText(format, "frameDuration");
+        if (auto width = format.attribute("width"))
+            info.width = parseWholeInteger(*width);
+        if (auto height = format.attribute("height"))
+            info.height = parseWholeInteger(*height);
+        formats[std::string(*id)] = std::move(info);
+    }
+
+    std::vector<MediaAsset> assets;
+    int index = 0;
+    for (const XmlElement &asset : m_resources.children("asset")) {
+        const int originalIndex = index++;
+        const std::string id(asset.attribute("id").value_or(""));
+        if (id.empty())
+            continue;
+        // The first media-rep carries the path, whatever its kind (original or proxy).
+        std::optional<std::string_view> source;
+        if (const XmlElement rep = asset.firstChild("media-rep"))
+            source = rep.attribute("src");
+        if (!source)
+            source = asset.attribute("src");
+        std::optional<std::string> srcPath;
+        if (source)
+            srcPath = mediaPathFromSource(*source);
+
+        std::optional<std::string> formatID = optionalText(asset, "format");
+        FormatInfo format;
+        if (formatID) {
+            if (auto found = formats.find(*formatID); found != formats.end())
+                format = found->second;
+        }
+        assets.emplace_back(id, std::string(asset.attribute("name").value_or("")),
+                            optionalText(asset, "duration"), std::move(formatID),
+                            std::move(format.frameDuration), format.width, format.height,
+                            std::move(srcPath), asset, originalIndex);
+    }
+    setAssets(std::move(assets));
+
+    // Final Cut Pro writes the media of a `clip` on its inner `video` and `audio` elements,
+    // so those count as uses too; `mc-clip`, `ref-clip` and `sync-clip` refer to media, not assets.
+    std::unordered_set<std::string> used;
+    m_sequence.forEachDescendant([&used](const XmlElement &element) {
+        const std::string_view name = element.name();
+        if (name == "asset-clip" || name == "clip" || name == "video" || name == "audio") {
+            if (auto ref = element.attribute("ref"))
+                used.emplace(*ref);
+        }
+    });
+    setUsedAssetIDs(std::move(used));
+}
+
+std::vector<MediaAsset> FCPXMLDocument::projectAssets() const
+{
+    std::vector<MediaAsset> result;
+    for (const MediaAsset &asset : m_assets) {
+        if (m_usedAssetIDs.count(asset.id()))
+            result.push_back(asset);
+    }
+    return result;
+}
+
+std::vector<MediaAsset> FCPXMLDocument::eventOnlyAssets() const
+{
+    std::vector<MediaAsset> result;
+    for (const MediaAsset &asset : m_assets) {
+        if (!m_usedAssetIDs.count(asset.id()))
+            result.push_back(asset);
+    }
+    return result;
+}
+
+bool FCPXMLDocument::needsWorkflowGuide() const
+{
+    return !m_assets.empty() && !m_isEventXML;
+}
+
+bool FCPXMLDocument::hasFormat(std::string_view formatID) const
+{
+    return m_formatIDs.count(std::string(formatID)) > 0;
+}
+
+} // namespace Quorvane

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "fcpxmlerror.h"
+#include "matchpair.h"
+#include "mediaasset.h"
+#include "observable.h"
+#include "xmltree.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Quorvane {
+
+// What a relink produced: the rewritten document's bytes, the number of timeline elements
+// rewritten and the name proposed for the new file.
+struct RelinkResult
+{
+    std::string data;
+    int count = 0;
+    std::string filename;
+};
+
+// The published fields of FCPXMLDocument, named in change notifications.
+enum class DocumentField { assets, version, projectName, usedAssetIDs, isEventXML };
+
+// One loaded FCPXML export: its tree, its project sequence and resources, and the asset
+// records the rest of the application works with. Published fields notify subscribers
+// whenever they are set. The relink operations are virtual so that tests can stand in.
+class FCPXMLDocument
+{
+public:
+    FCPXMLDocument();
+    virtual ~FCPXMLDocument();
+    FCPXMLDocument(const FCPXMLDocument &) = delete;
+    FCPXMLDocument &operator=(const FCPXMLDocument &) = delete;
+
+    // The tree and the two elements found in it; null until a load gets that far.
+    const std::shared_ptr<XmlTree> &xmlDoc() const { return m_xmlDoc; }
+    const XmlElement &sequence() const { return m_sequence; }
+    const XmlElement &resources() const { return m_resources; }
+
+    const std::vector<MediaAsset> &assets() const { return m_assets; }
+    const std::string &version() const { return m_version; }
+    const std::string &projectName() const { return m_projectName; }
+    const std::unordered_set<std::string> &usedAssetIDs() const { return m_usedAssetIDs; }
+    bool isEventXML() const { return m_isEventXML; }
+
+    [[nodiscard]] Subscription subscribe(std::function<void(const DocumentField &)> listener)
+    {
+        return m_changed.subscribe(std::move(listener));
+    }
+
+    // Assets used by the project's timeline (the relink targets), in resources order.
+    std::vector<MediaAsset> projectAssets() const;
+    // Every other asset (the candidate replacements), in resources order.
+    std::vector<MediaAsset> eventOnlyAssets() const;
+    // True when there are assets but the export carries no event clips.
+    bool needsWorkflowGuide() const;
+
+    // Loads a .fcpxml file, or the Info.fcpxml of a .fcpxmld/.fcpmld bundle. Throws
+    // FileReadError when the file cannot be read, FCPXMLError when it is refused. The caller
+    // resets first: a load never clears earlier state by itself.
+    void load(const std::filesystem::path &path);
+    // Loads the bytes of an FCPXML file; throws FCPXMLError.
+    void loadData(std::string data);
+    // Back to the empty state of a new document.
+    void reset();
+
+    // Whether replacement's frame rate may stand in for source's.
+    virtual bool fpsCompatible(const MediaAsset &source, const MediaAsset &replacement) const;
+    // Replacement's media start minus source's (asset `start`), in seconds.
+    virtual double tcDelta(const MediaAsset &source, const MediaAsset &replacement) const;
+    // Forwards to tcDelta.
+    virtual double getTCDelta(const MediaAsset &source, const MediaAsset &replacement) const;
+    // The preflight findings of a pair, in their fixed order.
+    virtual std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement) const;
+    // One proposal per offline project asset whose name stem and frame rate match an event asset.
+    virtual std::vector<MatchPair> suggestMatches() const;
+    // Rewrites the timeline for the pairs, in order, and serialises the document. Throws
+    // FCPXMLError("No document or sequence loaded.") when nothing is loaded.
+    virtual RelinkResult replaceBatch(const std::vector<MatchPair> &pairs, bool repairTimecode);
+
+    // The rewriting part of replaceBatch: returns the count and leaves the tree rewritten,
+    // for callers that stream the bytes themselves (xmlDoc()->serialise(sink)).
+    int relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode);
+    // The name replaceBatch proposes for the new file.
+    std::string relinkedFilename() const { return m_projectName + "-Relinked.fcpxml"; }
+
+    // Whether some `format` element anywhere in the document has this `id`.
+    bool hasFormat(std::string_view formatID) const;
+
+private:
+    void setAssets(std::vector<MediaAsset> assets);
+    void setVersion(std::string version);
+    void setProjectName(std::string name);
+    void setUsedAssetIDs(std::unordered_set<std::string> ids);
+    void setIsEventXML(bool isEventXML);
+    void extract();
+
+    std::shared_ptr<XmlTree> m_xmlDoc;
+    XmlElement m_sequence;
+    XmlElement m_resources;
+    std::vector<MediaAsset> m_assets;
+    std::string m_version;
+    std::string m_projectName;
+    std::unordered_set<std::string> m_usedAssetIDs;
+    bool m_isEventXML = false;
+    std::unordered_set<std::string> m_formatIDs; // every format/@id, for the format check
+    Signal<DocumentField> m_changed;
+};
+
+// Whether a version text names FCPXML 1.10 or later (major 1, minor at least 10).
+bool isSupportedVersion(std::string_view version);
+
+// Reads a whole file; throws FileReadError naming the file and the reason.
+std::string readWholeFile(const std::filesystem::path &path);
+
+} // namespace Quorvane

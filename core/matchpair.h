@@ -1,0 +1,47 @@
+#pragma once
+
+#include "mediaasset.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Quorvane {
+
+// A random (version 4) UUID.
+class Uuid
+{
+public:
+    static Uuid create();
+    std::string toString() const; // 8-4-4-4-12 upper-case hex digits
+    bool operator==(const Uuid &) const = default;
+    auto operator<=>(const Uuid &) const = default;
+
+private:
+    std::array<uint8_t, 16> m_bytes {};
+};
+
+// One preflight finding of a pair. Each warning is a new entry, whatever its words.
+struct ReplaceWarning
+{
+    ReplaceWarning(std::string message, bool isHard)
+        : id(Uuid::create()), message(std::move(message)), isHard(isHard) { }
+
+    Uuid id;
+    std::string message;
+    bool isHard;
+};
+
+// A target clip (source) paired with the clip whose media takes its place. Each pair is a
+// new entry; code that asks whether two pairs concern the same clips compares asset ids.
+struct MatchPair
+{
+    MatchPair(MediaAsset source, MediaAsset replacement)
+        : id(Uuid::create()), source(std::move(source)), replacement(std::move(replacement)) { }
+
+    Uuid id;
+    MediaAsset source;
+    MediaAsset replacement;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,258 @@
+#include "xmltree.h"
+
+#include "xmlcheck.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <unordered_map>
+
+namespace Quorvane {
+
+namespace {
+
+pugi::xml_node nodeOf(void *node)
+{
+    return pugi::xml_node(static_cast<pugi::xml_node_struct *>(node));
+}
+
+pugi::xml_attribute findAttribute(void *node, std::string_view name)
+{
+    for (pugi::xml_attribute a = nodeOf(node).first_attribute(); a; a = a.next_attribute()) {
+        if (name == a.name())
+            return a;
+    }
+    return {};
+}
+
+// Escapes a value for an attribute delimited by quote. Tabs and line breaks become
+// character references so that attribute-value normalisation gives them back.
+std::string escapeAttributeValue(std::string_view value, char quote)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '"': out += quote == '"' ? "&quot;" : "\""; break;
+        case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The original value's place in the loaded bytes, taken when an attribute is first changed.
+struct ValueSpan
+{
+    size_t offset = 0;
+    size_t length = 0;
+    char quote = '"';
+};
+
+struct XmlTree::Impl
+{
+    std::string buffer; // the copy that pugixml parses in place
+    pugi::xml_document document;
+    std::unordered_map<pugi::xml_attribute_struct *, ValueSpan> edits;
+};
+
+XmlTree::XmlTree(std::string bytes) : m_original(std::move(bytes)), m_impl(std::make_unique<Impl>())
+{
+}
+
+XmlTree::~XmlTree() = default;
+
+std::shared_ptr<XmlTree> XmlTree::parse(std::string bytes, XmlParseError *error)
+{
+    auto fail = [error](XmlParseError e) {
+        if (error)
+            *error = std::move(e);
+        return nullptr;
+    };
+    if (auto e = checkEncoding(bytes))
+        return fail(*e);
+
+    std::shared_ptr<XmlTree> tree(new XmlTree(std::move(bytes)));
+    const std::string_view original = tree->m_original;
+
+    // pugixml builds the tree fast but accepts some malformed input (duplicate attributes,
+    // "<" in values, text after the root); expat checks the bytes on the other core meanwhile.
+    auto wellFormed = std::async(std::launch::async, [original] { return checkWellFormed(original); });
+
+    Impl &impl = *tree->m_impl;
+    impl.buffer.assign(original.data(), original.size());
+    const unsigned flags = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol
+            | pugi::parse_embed_pcdata;
+    const pugi::xml_parse_result parsed = impl.document.load_buffer_inplace(
+            impl.buffer.data(), impl.buffer.size(), flags, pugi::encoding_utf8);
+
+    if (auto e = wellFormed.get())
+        return fail(*e);
+    if (!parsed) {
+        const size_t upTo = std::min<size_t>(static_cast<size_t>(parsed.offset), original.size());
+        const std::string_view before = original.substr(0, upTo);
+        const size_t line = 1 + std::count(before.begin(), before.end(), '\n');
+        const size_t lastBreak = before.rfind('\n');
+        const size_t column = lastBreak == std::string_view::npos ? upTo + 1 : upTo - lastBreak;
+        return fail(makeParseError(line, column, parsed.description()));
+    }
+    return tree;
+}
+
+XmlElement XmlTree::root()
+{
+    return XmlElement(shared_from_this(), m_impl->document.document_element().internal_object());
+}
+
+void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visit)
+{
+    const XmlElement top = root();
+    if (!top)
+        return;
+    visit(top);
+    top.forEachDescendant(visit);
+}
+
+bool XmlTree::isModified() const
+{
+    return !m_impl->edits.empty();
+}
+
+void XmlTree::recordEdit(void *attribute)
+{
+    auto *a = static_cast<pugi::xml_attribute_struct *>(attribute);
+    if (m_impl->edits.count(a))
+        return;
+    // Parsed in place, an untouched value still starts where it stood in the bytes; it ends
+    // at the next occurrence of its own quote character.
+    const char *value = pugi::xml_attribute(a).value();
+    ValueSpan span;
+    span.offset = static_cast<size_t>(value - m_impl->buffer.data());
+    span.quote = m_original[span.offset - 1];
+    span.length = m_original.find(span.quote, span.offset) - span.offset;
+    m_impl->edits.emplace(a, span);
+}
+
+void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
+{
+    std::vector<std::pair<ValueSpan, pugi::xml_attribute_struct *>> edits;
+    edits.reserve(m_impl->edits.size());
+    for (const auto &[attribute, span] : m_impl->edits)
+        edits.emplace_back(span, attribute);
+    std::sort(edits.begin(), edits.end(),
+              [](const auto &a, const auto &b) { return a.first.offset < b.first.offset; });
+
+    const std::string_view original = m_original;
+    size_t copied = 0;
+    for (const auto &[span, attribute] : edits) {
+        sink(original.substr(copied, span.offset - copied));
+        sink(escapeAttributeValue(pugi::xml_attribute(attribute).value(), span.quote));
+        copied = span.offset + span.length;
+    }
+    sink(original.substr(copied));
+}
+
+std::string XmlTree::serialise() const
+{
+    if (m_impl->edits.empty())
+        return m_original;
+    std::string out;
+    out.reserve(m_original.size() + 64 * m_impl->edits.size());
+    serialise([&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+std::string_view XmlElement::name() const
+{
+    return m_node ? std::string_view(nodeOf(m_node).name()) : std::string_view();
+}
+
+std::optional<std::string_view> XmlElement::attribute(std::string_view name) const
+{
+    if (!m_node)
+        return std::nullopt;
+    const pugi::xml_attribute a = findAttribute(m_node, name);
+    if (!a)
+        return std::nullopt;
+    return std::string_view(a.value());
+}
+
+bool XmlElement::setAttribute(std::string_view name, std::string_view value)
+{
+    if (!m_node)
+        return false;
+    pugi::xml_attribute a = findAttribute(m_node, name);
+    if (!a)
+        return false;
+    m_tree->recordEdit(a.internal_object());
+    // pugixml keeps the old text alive in the buffer; the new one is owned by the tree.
+    a.set_value(std::string(value).c_str());
+    return true;
+}
+
+XmlElement XmlElement::parent() const
+{
+    if (!m_node)
+        return {};
+    const pugi::xml_node p = nodeOf(m_node).parent();
+    if (!p || p.type() != pugi::node_element)
+        return {};
+    return XmlElement(m_tree, p.internal_object());
+}
+
+XmlElement XmlElement::firstChild(std::string_view name) const
+{
+    if (!m_node)
+        return {};
+    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && name == c.name())
+            return XmlElement(m_tree, c.internal_object());
+    }
+    return {};
+}
+
+std::vector<XmlElement> XmlElement::children(std::string_view name) const
+{
+    std::vector<XmlElement> result;
+    if (!m_node)
+        return result;
+    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && name == c.name())
+            result.push_back(XmlElement(m_tree, c.internal_object()));
+    }
+    return result;
+}
+
+void XmlElement::forEachDescendant(const std::function<void(const XmlElement &)> &visit) const
+{
+    if (!m_node)
+        return;
+    const pugi::xml_node top = nodeOf(m_node);
+    pugi::xml_node n = top.first_child();
+    while (n && n != top) {
+        if (n.type() == pugi::node_element) {
+            visit(XmlElement(m_tree, n.internal_object()));
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+        }
+        while (n != top && !n.next_sibling())
+            n = n.parent();
+        if (n != top)
+            n = n.next_sibling();
+    }
+}
+
+} // namespace Quorvane

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quorvane {
+
+class XmlTree;
+
+// A handle to one element of an XmlTree. Copies share the tree and keep it alive.
+// A default-constructed handle is null: every query on it returns nothing.
+class XmlElement
+{
+public:
+    XmlElement() = default;
+
+    explicit operator bool() const { return m_node != nullptr; }
+    bool operator==(const XmlElement &other) const { return m_node == other.m_node; }
+
+    std::string_view name() const;
+
+    // The attribute's text with references decoded; nullopt when the element has no such
+    // attribute. The view stays valid for as long as the tree lives.
+    std::optional<std::string_view> attribute(std::string_view name) const;
+    bool hasAttribute(std::string_view name) const { return attribute(name).has_value(); }
+
+    // Changes the value of an existing attribute. Returns false (and changes nothing) when the
+    // element has no attribute of that name: attributes are never added, so the rest of the
+    // file's bytes stay as they were.
+    bool setAttribute(std::string_view name, std::string_view value);
+
+    XmlElement parent() const;
+    XmlElement firstChild(std::string_view name) const;
+    std::vector<XmlElement> children(std::string_view name) const;
+
+    // Calls visit for every element below this one, in document order.
+    void forEachDescendant(const std::function<void(const XmlElement &)> &visit) const;
+
+    const std::shared_ptr<XmlTree> &tree() const { return m_tree; }
+
+private:
+    friend class XmlTree;
+    XmlElement(std::shared_ptr<XmlTree> tree, void *node) : m_tree(std::move(tree)), m_node(node) { }
+
+    std::shared_ptr<XmlTree> m_tree;
+    void *m_node = nullptr;
+};
+
+struct XmlParseError
+{
+    std::string message; // "XML parse error at line L, column C: what is wrong."
+    size_t line = 0;
+    size_t column = 0;
+};
+
+// A parsed XML document that keeps the bytes it was read from. Serialising gives those
+// bytes back unchanged except for the attribute values set since, which are spliced in
+// place, escaped for their own quote character.
+class XmlTree : public std::enable_shared_from_this<XmlTree>
+{
+public:
+    // Parses UTF-8 XML (with or without a byte-order mark). Input that is not well-formed,
+    // or that declares or is in another encoding, gives an error and no tree.
+    static std::shared_ptr<XmlTree> parse(std::string bytes, XmlParseError *error);
+
+    ~XmlTree();
+    XmlTree(const XmlTree &) = delete;
+    XmlTree &operator=(const XmlTree &) = delete;
+
+    XmlElement root();
+
+    // Calls visit for every element of the document, in document order.
+    void forEachElement(const std::function<void(const XmlElement &)> &visit);
+
+    const std::string &originalBytes() const { return m_original; }
+    bool isModified() const;
+
+    // The document's bytes with every changed attribute value spliced in.
+    std::string serialise() const;
+    // The same bytes, handed to sink in pieces, without building them in memory.
+    void serialise(const std::function<void(std::string_view)> &sink) const;
+
+private:
+    friend class XmlElement;
+    struct Impl;
+    explicit XmlTree(std::string bytes);
+    void recordEdit(void *attribute);
+
+    std::string m_original;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Quorvane

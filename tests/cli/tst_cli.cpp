@@ -1,0 +1,186 @@
+// Runs the real quorvane-cli on fixtures and checks its output, exit codes and files.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string quoted(const std::string &argument)
+{
+    std::string q = "'";
+    for (char c : argument)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CliTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "quorvane-cli-XXXXXX").string();
+        m_folder = ::mkdtemp(pattern.data());
+        fs::copy_file(fs::path(QUORVANE_FIXTURES) / "event-export.fcpxml", m_folder / "Edit.fcpxml");
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    CliRun run(const std::vector<std::string> &arguments)
+    {
+        std::string command = quoted(QUORVANE_CLI);
+        for (const std::string &a : arguments)
+            command += " " + quoted(a);
+        command += " >" + quoted((m_folder / "stdout").string()) + " 2>" + quoted((m_folder / "stderr").string());
+        CliRun result;
+        const int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = slurp(m_folder / "stdout");
+        result.err = slurp(m_folder / "stderr");
+        return result;
+    }
+
+    fs::path input() const { return m_folder / "Edit.fcpxml"; }
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(CliTest, InspectPrintsTheTablesAndJson)
+{
+    const CliRun text = run({ "inspect", input().string() });
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Project Timeline: 4 asset(s)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("A001C003.mov"), std::string::npos);
+
+    const CliRun json = run({ "inspect", "--json", input().string() });
+    ASSERT_EQ(json.exitCode, 0);
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["version"], "1.11");
+    EXPECT_EQ(report["projectName"], "Edit 1");
+    EXPECT_EQ(report["isEventXML"], true);
+    EXPECT_EQ(report["usedAssetIDs"], nlohmann::json({ "r10", "r11", "r12", "r13" }));
+    EXPECT_EQ(report["projectAssets"].size(), 4u);
+    EXPECT_EQ(report["eventOnlyAssets"][0]["durationFrames"], "600 frames");
+    EXPECT_EQ(report["eventOnlyAssets"][0]["srcPath"], "/Volumes/Camera/Day 01/a001c003.mxf");
+}
+
+TEST_F(CliTest, LoadFailuresAndUsageErrors)
+{
+    std::ofstream(m_folder / "plist.fcpxml") << "<?xml version=\"1.0\"?><plist version=\"1.0\"/>";
+    const CliRun refused = run({ "inspect", (m_folder / "plist.fcpxml").string() });
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Not a valid FCPXML file (root element: 'plist').\n");
+    EXPECT_TRUE(refused.out.empty());
+
+    EXPECT_EQ(run({ "inspect", (m_folder / "missing.fcpxml").string() }).exitCode, 1);
+    EXPECT_EQ(run({}).exitCode, 2);
+    EXPECT_EQ(run({ "inspect" }).exitCode, 2);
+    EXPECT_EQ(run({ "frobnicate", input().string() }).exitCode, 2);
+    EXPECT_EQ(run({ "--help" }).exitCode, 0);
+
+    const CliRun unknown = run({ "relink", input().string(), "--pair", "r10=r99" });
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("\u201Cr99\u201D"), std::string::npos) << unknown.err;
+    EXPECT_EQ(run({ "relink", input().string(), "--pair", "r10" }).exitCode, 2);
+    EXPECT_EQ(run({ "relink", input().string() }).exitCode, 2);
+}
+
+TEST_F(CliTest, MatchListsTheProposalsWithWarnings)
+{
+    const CliRun json = run({ "match", "--json", input().string() });
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto pairs = nlohmann::json::parse(json.out)["pairs"];
+    ASSERT_EQ(pairs.size(), 3u) << json.out;
+    EXPECT_EQ(pairs[0]["source"], "r10");
+    EXPECT_EQ(pairs[0]["replacement"], "r20");
+    EXPECT_EQ(pairs[1]["source"], "r11");
+    EXPECT_EQ(pairs[1]["replacement"], "r22") << "the 23.976 candidate is passed over";
+    EXPECT_EQ(pairs[2]["source"], "r12");
+    EXPECT_EQ(pairs[2]["replacement"], "r23");
+    EXPECT_EQ(pairs[1]["warnings"][0]["message"], "Timecode offset detected \u2014 enable Resolve TC fix if roundtripping.");
+    EXPECT_EQ(pairs[1]["warnings"][0]["isHard"], false);
+}
+
+TEST_F(CliTest, RelinkWritesOnlyTheRewrittenValues)
+{
+    const CliRun done = run({ "relink", input().string(), "--pair", "r11=r22" });
+    ASSERT_EQ(done.exitCode, 0) << done.err;
+    EXPECT_NE(done.out.find("Successfully updated 2 instances."), std::string::npos) << done.out;
+    const fs::path output = m_folder / "Edit 1-Relinked.fcpxml";
+    ASSERT_TRUE(fs::exists(output));
+
+    std::string expected = slurp(input());
+    for (const char *element : { "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"" }) {
+        std::string after = element;
+        after.replace(after.find("r11"), 3, "r22");
+        after.replace(after.rfind("3601s"), 5, "3604.6s");
+        expected.replace(expected.find(element), std::string(element).size(), after);
+    }
+    EXPECT_EQ(slurp(output), expected);
+
+    // Never replaces an existing file without --force; nothing changes.
+    const CliRun again = run({ "relink", input().string(), "--pair", "r10=r20" });
+    EXPECT_EQ(again.exitCode, 4);
+    EXPECT_EQ(slurp(output), expected);
+    const CliRun forced = run({ "relink", input().string(), "--pair", "r10=r20", "--force", "--no-timecode-fix" });
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(slurp(output).find("<asset-clip ref=\"r20\" offset=\"0s\""), std::string::npos);
+
+    const CliRun overInput = run({ "relink", input().string(), "--pair", "r10=r20", "-o", input().string() });
+    EXPECT_EQ(overInput.exitCode, 4) << "the input is never replaced without --force";
+}
+
+TEST_F(CliTest, RelinkRefusesHardBlocksAndDryRunWritesNothing)
+{
+    // r13 is 29.97, r21 23.976: a hard block.
+    const CliRun refused = run({ "relink", input().string(), "--pair", "r13=r21", "--pair", "r10=r20", "--json" });
+    EXPECT_EQ(refused.exitCode, 3);
+    const auto report = nlohmann::json::parse(refused.out);
+    EXPECT_EQ(report["pairs"].size(), 2u);
+    EXPECT_EQ(report["pairs"][0]["warnings"][0]["isHard"], true);
+    EXPECT_TRUE(report["output"].is_null());
+
+    const CliRun dry = run({ "relink", input().string(), "--auto-match", "--pair", "r10=r20", "--pair", "r10=r20", "--dry-run", "--json" });
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    const auto planned = nlohmann::json::parse(dry.out);
+    EXPECT_EQ(planned["pairs"].size(), 3u) << "repeats skipped, auto-match only for targets not queued";
+    EXPECT_EQ(planned["count"], 5);
+    EXPECT_EQ(fs::path(planned["output"].get<std::string>()).filename(), "Edit 1-Relinked.fcpxml");
+
+    for (const auto &entry : fs::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().filename(), "Edit 1-Relinked.fcpxml");
+}
+
+TEST_F(CliTest, RelinkReadsBundlesAndWritesBesideThem)
+{
+    fs::create_directories(m_folder / "Cut.fcpxmld");
+    fs::copy_file(input(), m_folder / "Cut.fcpxmld" / "Info.fcpxml");
+    const CliRun done = run({ "relink", (m_folder / "Cut.fcpxmld").string() + "/", "--pair", "r10=r20" });
+    ASSERT_EQ(done.exitCode, 0) << done.err;
+    EXPECT_TRUE(fs::exists(m_folder / "Edit 1-Relinked.fcpxml"));
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "fcpxmldocument.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace Quorvane::Test {
+
+inline std::filesystem::path fixturePath(const std::string &name)
+{
+    return std::filesystem::path(QUORVANE_FIXTURES) / name;
+}
+
+inline std::string readFixture(const std::string &name)
+{
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A minimal export: the given resources, a project "Edit 1" whose sequence spine holds
+// timeline, and an event that also holds eventClips.
+inline std::string fcpxml(const std::string &resources, const std::string &timeline,
+                          const std::string &eventClips = "", const std::string &version = "1.11")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"" + version
+            + "\">\n<resources>\n" + resources + "</resources>\n<library><event name=\"Day 1\">\n" + eventClips
+            + "<project name=\"Edit 1\"><sequence format=\"r1\"><spine>\n" + timeline
+            + "</spine></sequence></project>\n</event></library>\n</fcpxml>\n";
+}
+
+inline std::unique_ptr<FCPXMLDocument> loadedDocument(const std::string &xml)
+{
+    auto document = std::make_unique<FCPXMLDocument>();
+    document->loadData(xml);
+    return document;
+}
+
+inline const MediaAsset &assetWithID(const FCPXMLDocument &document, const std::string &id)
+{
+    for (const MediaAsset &asset : document.assets()) {
+        if (asset.id() == id)
+            return asset;
+    }
+    throw std::runtime_error("no asset " + id);
+}
+
+// text with the first occurrence of from, at or after the first occurrence of anchor, replaced.
+inline std::string replacedOnce(std::string text, const std::string &anchor, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from, text.find(anchor));
+    if (at == std::string::npos)
+        throw std::runtime_error("no " + from + " after " + anchor);
+    return text.replace(at, from.size(), to);
+}
+
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline void writeFile(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace Quorvane::Test

@@ -1,0 +1,231 @@
+#include "documentgenerator.h"
+#include "exacttime.h"
+#include "testsupport.h"
+
+#include <random>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+namespace {
+
+MatchPair pairOf(const FCPXMLDocument &document, const std::string &source, const std::string &replacement)
+{
+    return MatchPair(assetWithID(document, source), assetWithID(document, replacement));
+}
+
+// The writer's rule walked plainly, pair by pair over the whole sequence, kept to check the
+// indexed writer.
+int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair> &pairs, bool repairTimecode)
+{
+    int count = 0;
+    for (const MatchPair &pair : pairs) {
+        auto startOf = [](const XmlElement &e) {
+            auto s = e.attribute("start");
+            return s ? std::optional<std::string>(*s) : std::nullopt;
+        };
+        const auto a = parseExactTime(startOf(pair.source.xmlElement()));
+        const auto b = parseExactTime(startOf(pair.replacement.xmlElement()));
+        const auto delta = a && b ? b->minus(*a) : std::nullopt;
+        std::vector<XmlElement> matched;
+        document.sequence().forEachDescendant([&](const XmlElement &e) {
+            const auto name = e.name();
+            if ((name == "clip" || name == "asset-clip" || name == "video" || name == "audio")
+                && e.attribute("ref") == std::optional<std::string_view>(pair.source.id()))
+                matched.push_back(e);
+        });
+        for (XmlElement &e : matched) {
+            e.setAttribute("ref", pair.replacement.id());
+            if (repairTimecode && delta && !delta->isZero() && e.hasAttribute("start")) {
+                if (auto t = parseExactTime(startOf(e)))
+                    if (auto moved = t->plus(*delta))
+                        e.setAttribute("start", moved->toText());
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(ReplaceBatch, RewritesOnlyTheTimelineReferencesAndTheirStarts)
+{
+    const std::string input = readFixture("event-export.fcpxml");
+    auto document = loadedDocument(input);
+    // r11 (start 3600s) to r22 (start 3603.6s): its clip's video and audio move by 3.6s.
+    const RelinkResult result = document->replaceBatch({ pairOf(*document, "r11", "r22"), pairOf(*document, "r10", "r20") }, true);
+    EXPECT_EQ(result.count, 4);
+    EXPECT_EQ(result.filename, "Edit 1-Relinked.fcpxml");
+
+    std::string expected = input;
+    expected = replacedOnce(expected, "<video ref=\"r11\"", "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"",
+                            "<video ref=\"r22\" offset=\"3601s\" start=\"3604.6s\"");
+    expected = replacedOnce(expected, "<audio ref=\"r11\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"",
+                            "<audio ref=\"r22\" lane=\"-1\" offset=\"3601s\" start=\"3604.6s\"");
+    expected = replacedOnce(expected, "<spine>", "<asset-clip ref=\"r10\" offset=\"0s\"", "<asset-clip ref=\"r20\" offset=\"0s\"");
+    expected = replacedOnce(expected, "<spine>", "<asset-clip ref=\"r10\" offset=\"12s\"", "<asset-clip ref=\"r20\" offset=\"12s\"");
+    EXPECT_EQ(result.data, expected) << "the clip element keeps its own start; event clips and resources stay";
+}
+
+TEST(ReplaceBatch, CountsTheExpectedElements)
+{
+    const std::string resources = "<format id=\"r1\" frameDuration=\"1/25s\"/><asset id=\"a\" format=\"r1\"/><asset id=\"b\" format=\"r1\"/>"
+                                  "<asset id=\"c\" format=\"r1\"/><asset id=\"z\" format=\"r1\"/>\n";
+    const std::string timeline = "<asset-clip ref=\"a\"/><gap><asset-clip ref=\"a\" lane=\"1\"/></gap><clip ref=\"a\"><video ref=\"a\"/></clip>"
+                                 "<mc-clip ref=\"a\"/><ref-clip ref=\"a\"/><sync-clip ref=\"a\"/><asset-clip ref=\"b\"/>";
+    const std::string event = "<asset-clip ref=\"a\"/>";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> pairs;
+        int count;
+        int refsToA, refsToB, refsToC; // in the whole output, event clip and containers included
+    };
+    const Case cases[] = {
+        { "none", {}, 0, 8, 1, 0 },
+        { "a to b", { { "a", "b" } }, 4, 4, 5, 0 },
+        { "chain a to b to c", { { "a", "b" }, { "b", "c" } }, 9, 4, 0, 5 },
+        { "a to b then a to c", { { "a", "b" }, { "a", "c" } }, 4, 4, 5, 0 },
+        { "unused source", { { "z", "c" } }, 0, 8, 1, 0 },
+        { "a to a", { { "a", "a" } }, 4, 8, 1, 0 },
+    };
+    for (const Case &c : cases) {
+        auto document = loadedDocument(fcpxml(resources, timeline, event));
+        std::vector<MatchPair> pairs;
+        for (const auto &[s, r] : c.pairs)
+            pairs.push_back(pairOf(*document, s, r));
+        const RelinkResult result = document->replaceBatch(pairs, true);
+        EXPECT_EQ(result.count, c.count) << c.name;
+        auto occurrences = [&](const std::string &needle) {
+            int n = 0;
+            for (size_t at = result.data.find(needle); at != std::string::npos; at = result.data.find(needle, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(occurrences("ref=\"a\""), c.refsToA) << c.name;
+        EXPECT_EQ(occurrences("ref=\"b\""), c.refsToB) << c.name;
+        EXPECT_EQ(occurrences("ref=\"c\""), c.refsToC) << c.name;
+    }
+}
+
+TEST(ReplaceBatch, MovesStartsExactly)
+{
+    struct Case
+    {
+        const char *name;
+        std::string sourceStart, replacementStart, clipStart;
+        bool repair;
+        std::string expectedStart; // empty: the clip has no start and gets none
+    };
+    const Case cases[] = {
+        { "hour offset", "3600s", "7200s", "0s", true, "3600s" },
+        { "fix off", "3600s", "7200s", "0s", false, "0s" },
+        { "equal starts", "10s", "10s", "5s", true, "5s" },
+        { "decimal result", "0s", "3603.6s", "0s", true, "3603.6s" },
+        { "negative result", "10s", "7.5s", "0s", true, "-2.5s" },
+        { "rational kept exact", "0s", "1001/30000s", "1001/30000s", true, "1001/15000s" },
+        { "rational from frames", "206206/24000s", "6292286/24000s", "103103/12000s", true, "3146143/12000s" },
+        { "rational sum", "1/3s", "4/3s", "1/3s", true, "4/3s" },
+        { "thirds to whole", "0s", "2/3s", "1/3s", true, "1s" },
+        { "no clip start", "0s", "3600s", "", true, "" },
+        { "infinite delta", "1/0s", "0s", "5s", true, "5s" },
+        { "not-a-number delta", "0/0s", "0s", "5s", true, "5s" },
+        { "infinite clip start", "0s", "1s", "1/0s", true, "1/0s" },
+    };
+    for (const Case &c : cases) {
+        const std::string clip = c.clipStart.empty() ? "<asset-clip ref=\"s\" name=\"x\"/>" : "<asset-clip ref=\"s\" start=\"" + c.clipStart + "\"/>";
+        auto document = loadedDocument(fcpxml("<asset id=\"s\" start=\"" + c.sourceStart + "\"/><asset id=\"r\" start=\"" + c.replacementStart + "\"/>", clip));
+        const RelinkResult result = document->replaceBatch({ pairOf(*document, "s", "r") }, c.repair);
+        EXPECT_EQ(result.count, 1) << c.name;
+        const std::string expectedClip = c.expectedStart.empty() ? "<asset-clip ref=\"r\" name=\"x\"/>" : "<asset-clip ref=\"r\" start=\"" + c.expectedStart + "\"/>";
+        EXPECT_NE(result.data.find(expectedClip), std::string::npos) << c.name << "\n" << result.data;
+        EXPECT_EQ(result.data.find("nan"), std::string::npos);
+        EXPECT_EQ(result.data.find("inf"), std::string::npos);
+    }
+}
+
+TEST(ReplaceBatch, IdentifiersWithQuotesMatchExactly)
+{
+    for (const std::string id : { "it's", "' or '1'='1", "a\"b" }) {
+        std::string escaped;
+        for (char c : id)
+            escaped += c == '"' ? std::string("&quot;") : c == '\'' ? std::string("&apos;") : std::string(1, c);
+        const std::string xml = fcpxml("<asset id=\"" + escaped + "\"/><asset id=\"r\"/><asset id=\"other\"/>",
+                                       "<asset-clip ref=\"" + escaped + "\"/><asset-clip ref=\"other\"/><asset-clip ref=\"1\"/>");
+        auto document = loadedDocument(xml);
+        const RelinkResult result = document->replaceBatch({ pairOf(*document, id, "r") }, true);
+        EXPECT_EQ(result.count, 1) << id;
+        EXPECT_EQ(result.data, replacedOnce(xml, "<spine>", "<asset-clip ref=\"" + escaped + "\"", "<asset-clip ref=\"r\"")) << id;
+    }
+}
+
+TEST(ReplaceBatch, RefusesWithoutADocument)
+{
+    FCPXMLDocument empty;
+    try {
+        empty.replaceBatch({}, true);
+        FAIL() << "no error";
+    } catch (const FCPXMLError &error) {
+        EXPECT_EQ(error.kind(), FCPXMLError::Kind::parseError);
+        EXPECT_STREQ(error.what(), "No document or sequence loaded.");
+    }
+}
+
+TEST(ReplaceBatch, AnEmptyBatchGivesTheUnchangedBytes)
+{
+    for (const char *fixture : { "event-export.fcpxml", "layout-crlf.fcpxml", "layout-bom.fcpxml" }) {
+        const std::string input = readFixture(fixture);
+        auto document = loadedDocument(input);
+        const RelinkResult result = document->replaceBatch({}, true);
+        EXPECT_EQ(result.data, input) << fixture;
+        EXPECT_EQ(result.count, 0);
+    }
+    auto named = loadedDocument(readFixture("layout-crlf.fcpxml"));
+    EXPECT_EQ(named->replaceBatch({}, true).filename, "Caf\u00e9 <cut>-Relinked.fcpxml") << "not cleaned here";
+}
+
+TEST(ReplaceBatch, KeepsEveryRelinkMadeSinceTheLoad)
+{
+    auto document = loadedDocument(readFixture("event-export.fcpxml"));
+    document->replaceBatch({ pairOf(*document, "r10", "r20") }, true);
+    const RelinkResult second = document->replaceBatch({ pairOf(*document, "r13", "r22") }, true);
+    EXPECT_EQ(second.count, 1);
+    EXPECT_EQ(second.data.find("ref=\"r10\""), std::string::npos);
+    EXPECT_NE(second.data.find("<asset-clip ref=\"r22\" lane=\"1\""), std::string::npos);
+    EXPECT_EQ(document->usedAssetIDs().count("r10"), 1u) << "the lists describe the tree as loaded";
+}
+
+TEST(ReplaceBatch, IndexedWriterAgreesWithTheStraightforwardWalk)
+{
+    for (uint32_t seed : { 7u, 8u }) {
+        GeneratedDocumentShape shape;
+        shape.projectAssets = 200;
+        shape.eventAssets = 200;
+        shape.timelineClips = 800;
+        shape.bookmarkBytes = 8;
+        shape.seed = seed;
+        const std::string xml = generateDocument(shape);
+        auto indexed = loadedDocument(xml);
+        auto plain = loadedDocument(xml);
+
+        // Random pairs, with chains and repeats, among all assets.
+        std::mt19937 random(seed);
+        std::vector<std::pair<std::string, std::string>> ids;
+        const auto &assets = indexed->assets();
+        for (int i = 0; i < 150; ++i)
+            ids.emplace_back(assets[random() % assets.size()].id(), assets[random() % assets.size()].id());
+        for (int i = 0; i + 1 < 20; ++i)
+            ids.emplace_back(ids[static_cast<size_t>(i)].second, assets[random() % assets.size()].id());
+        std::vector<MatchPair> indexedPairs, plainPairs;
+        for (const auto &[s, r] : ids) {
+            indexedPairs.push_back(pairOf(*indexed, s, r));
+            plainPairs.push_back(pairOf(*plain, s, r));
+        }
+        const RelinkResult result = indexed->replaceBatch(indexedPairs, true);
+        const int plainCount = straightforwardRelink(*plain, plainPairs, true);
+        EXPECT_EQ(result.count, plainCount) << seed;
+        EXPECT_GT(result.count, 100);
+        EXPECT_EQ(result.data, plain->xmlDoc()->serialise()) << seed;
+    }
+}
