@@ -27,6 +27,7 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/bench_core
+	bench/compare-xmllint build/release
 
 clean:
 	rm -rf build

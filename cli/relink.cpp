@@ -4,27 +4,33 @@
 #include "report.h"
 
 #include <ostream>
+#include <unordered_map>
 
 namespace Quorvane::Cli {
 
 namespace {
 
-const MediaAsset *findAsset(const FCPXMLDocument &document, std::string_view id)
+using AssetIndex = std::unordered_map<std::string_view, const MediaAsset *>;
+
+AssetIndex indexAssets(const FCPXMLDocument &document)
 {
-    for (const MediaAsset &asset : document.assets()) {
-        if (asset.id() == id)
-            return &asset;
-    }
-    return nullptr;
+    AssetIndex index;
+    for (const MediaAsset &asset : document.assets())
+        index.emplace(asset.id(), &asset); // the first record of an id, as a search finds it
+    return index;
 }
 
 // "SOURCE=REPLACEMENT". Identifiers may hold "=" themselves: the first split whose two
 // sides both name assets wins. Otherwise names the identifier that is unknown.
-std::optional<MatchPair> parsePair(const FCPXMLDocument &document, const std::string &text, std::string &problem)
+std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::string &text, std::string &problem)
 {
+    auto findAsset = [&assets](std::string_view id) -> const MediaAsset * {
+        const auto found = assets.find(id);
+        return found == assets.end() ? nullptr : found->second;
+    };
     for (size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
-        const MediaAsset *source = findAsset(document, std::string_view(text).substr(0, at));
-        const MediaAsset *replacement = findAsset(document, std::string_view(text).substr(at + 1));
+        const MediaAsset *source = findAsset(std::string_view(text).substr(0, at));
+        const MediaAsset *replacement = findAsset(std::string_view(text).substr(at + 1));
         if (source && replacement)
             return MatchPair(*source, *replacement);
     }
@@ -34,7 +40,7 @@ std::optional<MatchPair> parsePair(const FCPXMLDocument &document, const std::st
         return std::nullopt;
     }
     const std::string source = text.substr(0, at);
-    const std::string unknown = findAsset(document, source) ? text.substr(at + 1) : source;
+    const std::string unknown = findAsset(source) ? text.substr(at + 1) : source;
     problem = "no asset with the identifier \u201C" + unknown + "\u201D in the document";
     return std::nullopt;
 }
@@ -94,9 +100,10 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         return exitLoadFailed;
 
     std::vector<MatchPair> queue;
+    const AssetIndex assets = indexAssets(document);
     for (const std::string &text : options.pairs) {
         std::string problem;
-        std::optional<MatchPair> pair = parsePair(document, text, problem);
+        std::optional<MatchPair> pair = parsePair(assets, text, problem);
         if (!pair) {
             err << "quorvane-cli relink: " << problem << '\n';
             return exitUsage;

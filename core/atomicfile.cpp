@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +21,32 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path &path
     const std::string temporary = pattern;
 
     int error = 0;
-    produce([&](std::string_view piece) {
-        while (error == 0 && !piece.empty()) {
-            const ssize_t n = ::write(fd, piece.data(), piece.size());
+    auto writeAll = [&](std::string_view bytes) {
+        while (error == 0 && !bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
             if (n < 0) {
                 if (errno != EINTR)
                     error = errno;
                 continue;
             }
-            piece.remove_prefix(static_cast<size_t>(n));
+            bytes.remove_prefix(static_cast<size_t>(n));
         }
+    };
+    // The content arrives in many small pieces (one per changed value): gather them.
+    constexpr size_t bufferSize = size_t(1) << 20;
+    std::string buffer;
+    buffer.reserve(bufferSize);
+    produce([&](std::string_view piece) {
+        if (buffer.size() + piece.size() > bufferSize) {
+            writeAll(buffer);
+            buffer.clear();
+        }
+        if (piece.size() >= bufferSize)
+            writeAll(piece);
+        else
+            buffer.append(piece);
     });
+    writeAll(buffer);
 
     // A new file gets the usual permissions; a replaced one keeps its own.
     struct stat existing {};

@@ -9,14 +9,6 @@ namespace Quorvane {
 
 namespace {
 
-// Elements below the sequence whose `ref` names an asset. A `clip` carries its media on
-// its inner `video` and `audio` elements; `mc-clip`, `ref-clip` and `sync-clip` refer to
-// media, not assets, and keep their references.
-bool refersToAsset(std::string_view name)
-{
-    return name == "asset-clip" || name == "clip" || name == "video" || name == "audio";
-}
-
 std::optional<std::string> startOf(const XmlElement &element)
 {
     if (auto start = element.attribute("start"))
@@ -35,7 +27,7 @@ int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repa
     // its source's elements to its replacement, so a later pair sees the earlier ones' work.
     std::unordered_map<std::string, std::vector<XmlElement>> byRef;
     m_sequence.forEachDescendant([&byRef](const XmlElement &element) {
-        if (!refersToAsset(element.name()))
+        if (!refersToAsset(element))
             return;
         if (auto ref = element.attribute("ref"))
             byRef[std::string(*ref)].push_back(element);

@@ -42,10 +42,10 @@ struct FormatInfo
     std::optional<int64_t> height;
 };
 
-bool isEventClipName(std::string_view name)
+bool isEventClip(const XmlElement &element)
 {
-    return name == "asset-clip" || name == "clip" || name == "mc-clip" || name == "ref-clip"
-            || name == "sync-clip";
+    return element.hasName("asset-clip") || element.hasName("clip") || element.hasName("mc-clip")
+            || element.hasName("ref-clip") || element.hasName("sync-clip");
 }
 
 std::string lowerAscii(std::string text)
@@ -58,6 +58,12 @@ std::string lowerAscii(std::string text)
 }
 
 } // namespace
+
+bool refersToAsset(const XmlElement &element)
+{
+    return element.hasName("asset-clip") || element.hasName("clip") || element.hasName("video")
+            || element.hasName("audio");
+}
 
 bool isSupportedVersion(std::string_view version)
 {
@@ -186,22 +192,19 @@ void FCPXMLDocument::loadData(std::string data)
     bool hasEventClips = false;
     std::unordered_set<std::string> formatIDs;
     tree->forEachElement([&](const XmlElement &element) {
-        const std::string_view name = element.name();
-        if (name == "project") {
+        if (element.hasName("project")) {
             if (!project)
                 project = element;
-        } else if (name == "event") {
+        } else if (element.hasName("event")) {
             hasEvent = true;
-        } else if (name == "resources") {
+        } else if (element.hasName("resources")) {
             if (!resources)
                 resources = element;
-        } else if (name == "format") {
+        } else if (element.hasName("format")) {
             if (auto id = element.attribute("id"))
                 formatIDs.emplace(*id);
-        }
-        if (!hasEventClips && isEventClipName(name)) {
-            const XmlElement parent = element.parent();
-            hasEventClips = parent && parent.name() == "event";
+        } else if (!hasEventClips && isEventClip(element)) {
+            hasEventClips = element.parent().hasName("event");
         }
     });
 
@@ -266,12 +269,10 @@ void FCPXMLDocument::extract()
     }
     setAssets(std::move(assets));
 
-    // Final Cut Pro writes the media of a `clip` on its inner `video` and `audio` elements,
-    // so those count as uses too; `mc-clip`, `ref-clip` and `sync-clip` refer to media, not assets.
+    // The media of a `clip` sits on its inner `video` and `audio` elements: those count too.
     std::unordered_set<std::string> used;
     m_sequence.forEachDescendant([&used](const XmlElement &element) {
-        const std::string_view name = element.name();
-        if (name == "asset-clip" || name == "clip" || name == "video" || name == "audio") {
+        if (refersToAsset(element)) {
             if (auto ref = element.attribute("ref"))
                 used.emplace(*ref);
         }

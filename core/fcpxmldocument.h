@@ -112,6 +112,11 @@ private:
     Signal<DocumentField> m_changed;
 };
 
+// Whether a timeline element's `ref` names an asset: `asset-clip`, `clip`, and the `video` and
+// `audio` elements on which Final Cut Pro writes a `clip`'s media. `mc-clip`, `ref-clip` and
+// `sync-clip` refer to media, not assets.
+bool refersToAsset(const XmlElement &element);
+
 // Whether a version text names FCPXML 1.10 or later (major 1, minor at least 10).
 bool isSupportedVersion(std::string_view version);
 

@@ -87,7 +87,7 @@ std::shared_ptr<XmlTree> XmlTree::parse(std::string bytes, XmlParseError *error)
     const std::string_view original = tree->m_original;
 
     // pugixml builds the tree fast but accepts some malformed input (duplicate attributes,
-    // "<" in values, text after the root); expat checks the bytes on the other core meanwhile.
+    // "<" in values, text after the root); the well-formedness check runs on the other core.
     auto wellFormed = std::async(std::launch::async, [original] { return checkWellFormed(original); });
 
     Impl &impl = *tree->m_impl;
@@ -178,6 +178,14 @@ std::string_view XmlElement::name() const
     return m_node ? std::string_view(nodeOf(m_node).name()) : std::string_view();
 }
 
+bool XmlElement::hasName(std::string_view expected) const
+{
+    if (!m_node)
+        return false;
+    const char *actual = nodeOf(m_node).name();
+    return std::strncmp(actual, expected.data(), expected.size()) == 0 && actual[expected.size()] == '\0';
+}
+
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const
 {
     if (!m_node)
@@ -240,9 +248,12 @@ void XmlElement::forEachDescendant(const std::function<void(const XmlElement &)>
         return;
     const pugi::xml_node top = nodeOf(m_node);
     pugi::xml_node n = top.first_child();
+    // One handle walks the tree; a visitor that keeps an element copies it.
+    XmlElement current(m_tree, nullptr);
     while (n && n != top) {
         if (n.type() == pugi::node_element) {
-            visit(XmlElement(m_tree, n.internal_object()));
+            current.m_node = n.internal_object();
+            visit(current);
             if (n.first_child()) {
                 n = n.first_child();
                 continue;

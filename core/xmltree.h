@@ -23,6 +23,8 @@ public:
     bool operator==(const XmlElement &other) const { return m_node == other.m_node; }
 
     std::string_view name() const;
+    // name() == expected, without measuring the name first.
+    bool hasName(std::string_view expected) const;
 
     // The attribute's text with references decoded; nullopt when the element has no such
     // attribute. The view stays valid for as long as the tree lives.

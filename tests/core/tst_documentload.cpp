@@ -38,7 +38,7 @@ TEST(DocumentLoad, RefusesWithTheExactMessages)
         { "<fcpxml version=\"1.11\"><resources/></fcpxml>", "Could not find the project element." },
         { "<fcpxml version=\"1.11\"><resources/><project name=\"P\"><spine/></project><sequence/></fcpxml>", "Could not find the sequence element." },
         { "<fcpxml version=\"1.11\"><project name=\"P\"><sequence/></project></fcpxml>", "Could not find the resources element." },
-        { "<fcpxml version=\"1.11\">", "XML parse error at line 1, column 24: no element found." },
+        { "<fcpxml version=\"1.11\">", "XML parse error at line 1, column 24: unclosed element <fcpxml>." },
     };
     for (const auto &[xml, message] : cases)
         EXPECT_EQ(loadError(xml), message) << xml;

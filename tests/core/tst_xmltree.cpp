@@ -1,5 +1,9 @@
 #include "testsupport.h"
+#include "expatoracle.h"
+#include "xmlcheck.h"
 #include "xmltree.h"
+
+#include <random>
 
 using namespace Quorvane;
 using namespace Quorvane::Test;
@@ -140,17 +144,24 @@ TEST(XmlTree, RefusesMalformedInputWithLineAndColumn)
         const char *message;
     };
     const Case cases[] = {
-        { "duplicate-attribute", "<a>\n  <b x='1' x='2'/>\n</a>", "XML parse error at line 2, column 12: duplicate attribute." },
-        { "less-than-in-value", "<a x='<'/>", "XML parse error at line 1, column 7: not well-formed (invalid token)." },
-        { "two-roots", "<a/>\n<b/>", "XML parse error at line 2, column 1: junk after document element." },
-        { "mismatched-tag", "<a><b></a>", "XML parse error at line 1, column 9: mismatched tag." },
-        { "undefined-entity", "<a x='&nope;'/>", "XML parse error at line 1, column 1: undefined entity." },
-        { "empty", "", "XML parse error at line 1, column 1: no element found." },
-        { "not-xml", "bplist00\x01\x02", "XML parse error at line 1, column 9: not well-formed (invalid token)." },
-        { "unclosed", "<a><b>", "XML parse error at line 1, column 7: no element found." },
-        { "bad-utf8", "<a x='\xC3'/>", "XML parse error at line 1, column 7: not well-formed (invalid token)." },
+        { "duplicate-attribute", "<a>\n  <b x='1' x='2'/>\n</a>", "XML parse error at line 2, column 12: duplicate attribute \u201Cx\u201D." },
+        { "less-than-in-value", "<a x='<'/>", "XML parse error at line 1, column 7: \u201C<\u201D in an attribute value." },
+        { "two-roots", "<a/>\n<b/>", "XML parse error at line 2, column 1: a second root element." },
+        { "mismatched-tag", "<a><b></a>", "XML parse error at line 1, column 7: mismatched tag: </a> closes <b>." },
+        { "undefined-entity", "<a x='&nope;'/>", "XML parse error at line 1, column 7: undefined entity \u201C&nope;\u201D." },
+        { "empty", "", "XML parse error at line 1, column 1: no root element." },
+        { "not-xml", "bplist00\x01\x02", "XML parse error at line 1, column 1: text before the root element." },
+        { "unclosed", "<a><b>", "XML parse error at line 1, column 7: unclosed element <b>." },
+        { "bad-utf8", "<a x='\xC3'/>", "XML parse error at line 1, column 7: invalid UTF-8." },
         { "latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
           "XML parse error at line 1, column 31: the file declares the encoding \u201CISO-8859-1\u201D; FCPXML files must be UTF-8." },
+        { "control-character", "<a>\n\x01</a>", "XML parse error at line 2, column 1: the character U+0001 is not allowed in XML." },
+        { "dash-dash-in-comment", "<a><!-- a -- b --></a>", "XML parse error at line 1, column 11: \u201C--\u201D inside a comment." },
+        { "cdata-end-in-text", "<a>x]]>y</a>", "XML parse error at line 1, column 5: \u201C]]>\u201D in text." },
+        { "declaration-not-at-start", "\n<?xml version='1.0'?><a/>", "XML parse error at line 2, column 1: an XML declaration must stand at the start of the file." },
+        { "dtd-entity", "<!DOCTYPE a [<!ENTITY e 'x'>]><a v='&e;'/>",
+          "XML parse error at line 1, column 37: the entity \u201C&e;\u201D is declared in the document's DTD; FCPXML files do not use DTD entities." },
+        { "text-after-root", "<a/>\r\nx", "XML parse error at line 2, column 1: text after the root element." },
         { "utf16-bom", std::string("\xFF\xFE<\0a\0/\0>\0", 10),
           "XML parse error at line 1, column 1: the file is encoded in UTF-16; FCPXML files must be UTF-8." },
         { "utf16-no-bom", std::string("<\0?\0x\0", 6),
@@ -169,4 +180,39 @@ TEST(XmlTree, AcceptsDeclaredUtf8InAnyCaseAndABom)
         XmlParseError error;
         EXPECT_TRUE(XmlTree::parse(bytes, &error)) << bytes << ": " << error.message;
     }
+}
+
+TEST(WellFormedness, AgreesWithExpatOnMutatedDocuments)
+{
+    // Small edits of valid documents: each verdict must match expat's. (Internal DTD subsets are
+    // left out: their declarations are checked for quoting and termination only. So are external
+    // DTDs: expat lets an undefined entity pass when one might declare it; we never read them.)
+    std::vector<std::string> seeds = { readFixture("event-export.fcpxml"), readFixture("layout-crlf.fcpxml"),
+                                       "<?xml version=\"1.0\" encoding='UTF-8' standalone=\"yes\"?>\n<!DOCTYPE a>\n<a x='1' y=\"&amp;&#x41;\"><b/><![CDATA[x]]>t<?pi d?></a>\n<!-- end -->\n" };
+    const std::string inserts[] = { "<", ">", "&", ";", "\"", "'", "/", "=", " ", "-", "]]>", "<!--", "?>", "<a>", "</a>",
+                                    "&#0;", "&#x10FFFF;", "\x01", "\xC3", "\xE2\x80\x94", "\xED\xA0\x80", "\xEF\xBF\xBE", "x:y", "1", "\r" };
+    std::mt19937 random(11);
+    int disagreements = 0;
+    int refused = 0;
+    for (int i = 0; i < 6000; ++i) {
+        std::string bytes = seeds[static_cast<size_t>(i) % seeds.size()];
+        const int edits = 1 + static_cast<int>(random() % 2);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0: bytes.erase(at, 1 + random() % 3); break;
+            case 1: bytes.insert(at, inserts[random() % std::size(inserts)]); break;
+            default: bytes.insert(at, bytes.substr(random() % bytes.size(), 1 + random() % 8)); break;
+            }
+        }
+        const bool ours = !checkWellFormed(bytes);
+        const bool expat = !expatWellFormedness(bytes);
+        refused += ours ? 0 : 1;
+        if (ours != expat && ++disagreements <= 5)
+            ADD_FAILURE() << (ours ? "accepted" : "refused") << " what expat " << (expat ? "accepts" : "refuses") << ":\n"
+                          << bytes << "\nexpat: " << expatWellFormedness(bytes).value_or(XmlParseError {}).message
+                          << "\nours: " << checkWellFormed(bytes).value_or(XmlParseError {}).message;
+    }
+    EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(refused, 1000) << "the mutations reach the refusals";
 }

@@ -1,0 +1,144 @@
+// Benchmarks of the core on generated documents shaped like Final Cut Pro exports. Each figure
+// has its reference next to it: loading against a bare pugixml parse of the same bytes, a
+// relink batch against copying the bytes.
+
+#include "documentgenerator.h"
+#include "fcpxmldocument.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <random>
+
+using namespace Quorvane;
+
+namespace {
+
+GeneratedDocumentShape shapeFor(int size)
+{
+    switch (size) {
+    case 0: return { 40, 200, 200, 1000, 2800, 1 };       // about 1.3 MB
+    case 1: return { 40, 2000, 2000, 6000, 2800, 1 };     // about 13 MB
+    default: return { 40, 10000, 10000, 60000, 2800, 1 }; // about 100 MB, 120,000 clip elements
+    }
+}
+
+const std::string &document(int size)
+{
+    static std::map<int, std::string> cache;
+    auto found = cache.find(size);
+    if (found == cache.end())
+        found = cache.emplace(size, generateDocument(shapeFor(size))).first;
+    return found->second;
+}
+
+void setBytes(benchmark::State &state, const std::string &bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_Load(benchmark::State &state)
+{
+    const std::string &bytes = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        FCPXMLDocument loaded;
+        loaded.loadData(bytes);
+        benchmark::DoNotOptimize(loaded.assets().data());
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Reference_PugixmlParse(benchmark::State &state)
+{
+    const std::string &bytes = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document parsed;
+        benchmark::DoNotOptimize(parsed.load_buffer(bytes.data(), bytes.size()));
+    }
+    setBytes(state, bytes);
+}
+
+std::vector<MatchPair> thousandPairs(const FCPXMLDocument &loaded)
+{
+    const auto targets = loaded.projectAssets();
+    const auto candidates = loaded.eventOnlyAssets();
+    std::vector<MatchPair> pairs;
+    std::mt19937 random(5);
+    for (int i = 0; i < 1000; ++i)
+        pairs.emplace_back(targets[random() % targets.size()], candidates[random() % candidates.size()]);
+    return pairs;
+}
+
+void BM_ReplaceBatch1000(benchmark::State &state)
+{
+    const std::string &bytes = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<FCPXMLDocument>();
+        loaded->loadData(bytes);
+        const auto pairs = thousandPairs(*loaded);
+        state.ResumeTiming();
+        const RelinkResult result = loaded->replaceBatch(pairs, true);
+        benchmark::DoNotOptimize(result.data.data());
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Reference_CopyBytes(benchmark::State &state)
+{
+    const std::string &bytes = document(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string copy = bytes;
+        benchmark::DoNotOptimize(copy.data());
+    }
+    setBytes(state, bytes);
+}
+
+void BM_SuggestMatches(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    FCPXMLDocument loaded;
+    loaded.loadData(generateDocument({ 40, n, n, n, 16, 3 }));
+    size_t proposals = 0;
+    for (auto _ : state) {
+        const auto pairs = loaded.suggestMatches();
+        proposals = pairs.size();
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.counters["targets"] = n;
+    state.counters["proposals"] = static_cast<double>(proposals);
+    state.SetComplexityN(n);
+}
+
+void BM_Warnings(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    FCPXMLDocument loaded;
+    loaded.loadData(generateDocument({ 40, n, n, n / 2, 16, 4 }));
+    const auto targets = loaded.projectAssets();
+    const auto candidates = loaded.eventOnlyAssets();
+    for (auto _ : state) {
+        size_t findings = 0;
+        for (int i = 0; i < n; ++i)
+            findings += loaded.warnings(targets[static_cast<size_t>(i)], candidates[static_cast<size_t>(i)]).size();
+        benchmark::DoNotOptimize(findings);
+    }
+    state.counters["pairs"] = n;
+    state.SetComplexityN(n);
+}
+
+} // namespace
+
+BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_PugixmlParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplaceBatch1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reference_CopyBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SuggestMatches)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Warnings)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK_MAIN();

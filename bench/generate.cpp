@@ -1,0 +1,31 @@
+// Writes a generated FCPXML document: generate-document OUT [small|medium|large|match]
+#include "documentgenerator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: generate-document OUT [small|medium|large|match]\n";
+        return 2;
+    }
+    Quorvane::GeneratedDocumentShape shape;
+    const char *size = argc > 2 ? argv[2] : "large";
+    if (std::strcmp(size, "small") == 0) {
+        shape = { 40, 200, 200, 1000, 2800, 1 };
+    } else if (std::strcmp(size, "medium") == 0) {
+        shape = { 40, 2000, 2000, 6000, 2800, 1 };
+    } else if (std::strcmp(size, "large") == 0) {
+        shape = { 40, 10000, 10000, 60000, 2800, 1 };
+    } else if (std::strcmp(size, "match") == 0) {
+        shape = { 40, 20000, 20000, 20000, 16, 1 };
+    } else {
+        std::cerr << "unknown size " << size << "\n";
+        return 2;
+    }
+    std::ofstream(argv[1], std::ios::binary) << Quorvane::generateDocument(shape);
+    return 0;
+}
