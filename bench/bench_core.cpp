@@ -119,13 +119,13 @@ void BM_Warnings(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     FCPXMLDocument loaded;
-    loaded.loadData(generateDocument({ 40, n, n, n / 2, 16, 4 }));
+    loaded.loadData(generateDocument({ 40, n, n, n, 16, 4 }));
     const auto targets = loaded.projectAssets();
     const auto candidates = loaded.eventOnlyAssets();
     for (auto _ : state) {
         size_t findings = 0;
-        for (int i = 0; i < n; ++i)
-            findings += loaded.warnings(targets[static_cast<size_t>(i)], candidates[static_cast<size_t>(i)]).size();
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            findings += loaded.warnings(targets[i % targets.size()], candidates[i % candidates.size()]).size();
         benchmark::DoNotOptimize(findings);
     }
     state.counters["pairs"] = n;

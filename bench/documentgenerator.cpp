@@ -119,7 +119,10 @@ std::string generateDocument(const GeneratedDocumentShape &shape)
     long offset = 0;
     const Rate &sequenceRate = rates[0];
     for (int c = 0; c < shape.timelineClips; ++c) {
-        const int a = shape.projectAssets > 0 ? static_cast<int>(random() % static_cast<unsigned>(shape.projectAssets)) : 0;
+        // Every project asset is used once before clips pick them at random.
+        const int a = c < shape.projectAssets ? c
+                : shape.projectAssets > 0    ? static_cast<int>(random() % static_cast<unsigned>(shape.projectAssets))
+                                             : 0;
         const std::string ref = assetID(a);
         const long length = 48 + random() % 200;
         const std::string at = frames(sequenceRate, offset);

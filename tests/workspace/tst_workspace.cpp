@@ -1,0 +1,390 @@
+#include "../core/testsupport.h"
+#include "workspace.h"
+
+#include <map>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+namespace {
+
+class FakeServices : public PlatformServices
+{
+public:
+    void showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override
+    {
+        proposedNames.push_back(proposedName);
+        pendingAnswer = std::move(done);
+    }
+    std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override
+    {
+        if (failWrites)
+            return std::string("Permission denied");
+        written[path] = bytes;
+        return std::nullopt;
+    }
+    void openURL(const std::string &url) override { openedURLs.push_back(url); }
+
+    void answer(std::optional<std::filesystem::path> chosen)
+    {
+        auto done = std::move(pendingAnswer);
+        done(std::move(chosen));
+    }
+
+    std::vector<std::string> proposedNames;
+    std::function<void(std::optional<std::filesystem::path>)> pendingAnswer;
+    std::map<std::filesystem::path, std::string> written;
+    std::vector<std::string> openedURLs;
+    bool failWrites = false;
+};
+
+std::vector<std::string> ids(const std::vector<MediaAsset> &assets)
+{
+    std::vector<std::string> result;
+    for (const MediaAsset &asset : assets)
+        result.push_back(asset.id());
+    return result;
+}
+
+std::vector<std::pair<std::string, std::string>> queued(const Workspace &workspace)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const MatchPair &pair : workspace.queue())
+        pairs.emplace_back(pair.source.id(), pair.replacement.id());
+    return pairs;
+}
+
+class WorkspaceTest : public testing::Test
+{
+protected:
+    void load(const std::string &fixture = "event-export.fcpxml")
+    {
+        ASSERT_TRUE(workspace.openDocument(fixturePath(fixture))) << workspace.loadError().value_or("");
+    }
+    const MediaAsset &asset(const std::string &id) { return assetWithID(workspace.fcpDoc(), id); }
+
+    FakeServices services;
+    Workspace workspace { services };
+};
+
+} // namespace
+
+TEST_F(WorkspaceTest, StartsEmptyWithTheOptionOn)
+{
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_FALSE(workspace.findAsset());
+    EXPECT_FALSE(workspace.replaceAsset());
+    EXPECT_TRUE(workspace.repairTimecode());
+    EXPECT_EQ(workspace.resultFilename(), "output.fcpxml");
+    EXPECT_EQ(workspace.replaceCount(), 0);
+    EXPECT_EQ(workspace.browserSortOrder(), std::vector<SortKey>({ { AssetAttribute::displayName, true } }));
+    EXPECT_TRUE(workspace.projectSortOrder().empty());
+    EXPECT_EQ(workspace.timelineMode(), TimelineSortMode::chronological);
+    EXPECT_EQ(timelineSortModeText(workspace.timelineMode()), "Timeline Order");
+    EXPECT_EQ(timelineSortModeFromText("Offline First"), TimelineSortMode::status);
+    EXPECT_EQ(timelineSortModeFromText("offline first"), std::nullopt);
+    EXPECT_FALSE(workspace.isSelectionInProject());
+    EXPECT_FALSE(workspace.queueHasHardBlock());
+}
+
+TEST_F(WorkspaceTest, QueuesEachDistinctPairOnce)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.tryAddToQueue(asset("r10"), asset("r22"));
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r20" }, { "r10", "r22" } }));
+}
+
+TEST_F(WorkspaceTest, SoftWarningsJoinTheQueueAndHardBlocksAskTheSheet)
+{
+    load();
+    workspace.setSelectedProjectIDs({ "r11" });
+    workspace.setSelectedBrowserIDs({ "r22" });
+    workspace.setTargetFromSelection();
+    workspace.setReplacementFromSelection();
+    workspace.tryAddSelectedToQueue(); // a timecode offset: soft
+    EXPECT_EQ(queued(workspace).size(), 1u);
+    EXPECT_FALSE(workspace.findAsset());
+    EXPECT_FALSE(workspace.replaceAsset());
+    EXPECT_FALSE(workspace.showWarningsSheet());
+
+    workspace.tryAddToQueue(asset("r13"), asset("r21")); // 29.97 against 23.976: hard
+    EXPECT_TRUE(workspace.showWarningsSheet());
+    ASSERT_TRUE(workspace.pendingPair());
+    EXPECT_EQ(workspace.pendingPair()->source.id(), "r13");
+    EXPECT_EQ(queued(workspace).size(), 1u);
+    workspace.cancelPendingPair();
+    EXPECT_FALSE(workspace.showWarningsSheet());
+    EXPECT_FALSE(workspace.pendingPair());
+    EXPECT_EQ(queued(workspace).size(), 1u);
+}
+
+TEST_F(WorkspaceTest, SeveralTargetsWithOneReplacementQueueInResourcesOrder)
+{
+    load();
+    workspace.setProjectSortOrder({ { AssetAttribute::displayName, false } }); // the table shows another order
+    workspace.setSelectedProjectIDs({ "r12", "r10", "r11" });
+    workspace.setSelectedBrowserIDs({ "r23" });
+    workspace.tryAddSelectedToQueue();
+    // r12 with r23 is clean; r10 and r11 against an audio file are hard blocks, the last one pending.
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r12", "r23" } }));
+    ASSERT_TRUE(workspace.pendingPair());
+    EXPECT_EQ(workspace.pendingPair()->source.id(), "r11");
+
+    workspace.cancelPendingPair();
+    workspace.clearQueue();
+    workspace.setSelectedProjectIDs({ "r11", "r10" });
+    workspace.setSelectedBrowserIDs({ "r20" }); // 50 fps, safe for both 25 fps targets
+    workspace.tryAddSelectedToQueue();
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r20" }, { "r11", "r20" } }));
+}
+
+TEST_F(WorkspaceTest, TwoReplacementsSelectedFallBackToTheCurrentPair)
+{
+    load();
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setSelectedBrowserIDs({ "r20", "r22" });
+    workspace.tryAddSelectedToQueue();
+    EXPECT_TRUE(queued(workspace).empty()) << "no current pair yet";
+    workspace.setTargetFromSelection();
+    workspace.tryAddSelectedToQueue();
+    EXPECT_TRUE(queued(workspace).empty()) << "a target but no replacement";
+    workspace.setReplacementFromSelection(); // the first selected in resources order: r20
+    workspace.tryAddSelectedToQueue();
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r20" } }));
+}
+
+TEST_F(WorkspaceTest, AutoMatchQueuesProposalsForTargetsNotQueuedYet)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r22"));
+    workspace.addSuggestedMatches();
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r22" }, { "r11", "r22" }, { "r12", "r23" } }));
+    workspace.addSuggestedMatches();
+    EXPECT_EQ(queued(workspace).size(), 3u);
+}
+
+TEST_F(WorkspaceTest, AnAutoMatchedHardBlockKeepsTheQueueFromRunning)
+{
+    const std::string xml = fcpxml("<format id=\"f1\"/><asset id=\"s\" name=\"A.mov\" format=\"f1\"/><asset id=\"e\" name=\"A.mxf\" format=\"gone\"/>",
+                                   "<asset-clip ref=\"s\"/>");
+    TemporaryFolder folder;
+    writeFile(folder.path() / "blocked.fcpxml", xml);
+    ASSERT_TRUE(workspace.openDocument(folder.path() / "blocked.fcpxml"));
+    workspace.addSuggestedMatches();
+    ASSERT_EQ(queued(workspace).size(), 1u);
+    EXPECT_TRUE(workspace.queueHasHardBlock());
+    workspace.removeFromQueue(workspace.queue().front().id);
+    EXPECT_FALSE(workspace.queueHasHardBlock());
+}
+
+TEST_F(WorkspaceTest, DifferingStartsSwitchTheOptionOnAndNothingSwitchesItOff)
+{
+    load();
+    workspace.setRepairTimecode(false);
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setSelectedBrowserIDs({ "r20" });
+    workspace.setTargetFromSelection();
+    workspace.setReplacementFromSelection();
+    EXPECT_FALSE(workspace.repairTimecode()) << "equal starts";
+    workspace.setSelectedProjectIDs({ "r11" }); // start 3600s against 0s
+    workspace.setTargetFromSelection();
+    EXPECT_TRUE(workspace.repairTimecode());
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setTargetFromSelection();
+    EXPECT_TRUE(workspace.repairTimecode());
+}
+
+TEST_F(WorkspaceTest, TargetIsTheFirstSelectedInResourcesOrder)
+{
+    load();
+    workspace.setProjectSortOrder({ { AssetAttribute::displayName, false } });
+    workspace.setSelectedProjectIDs({ "r13", "r11" });
+    workspace.setTargetFromSelection();
+    ASSERT_TRUE(workspace.findAsset());
+    EXPECT_EQ(workspace.findAsset()->id(), "r11");
+    workspace.setSelectedProjectIDs({ "gone" });
+    workspace.setTargetFromSelection();
+    EXPECT_FALSE(workspace.findAsset());
+}
+
+TEST_F(WorkspaceTest, OrdersTheTables)
+{
+    TemporaryFolder folder;
+    writeFile(folder.path() / "b.mov", "x");
+    const std::string online = "file://" + folder.path().string();
+    const std::string resources =
+            "<format id=\"f\" frameDuration=\"1/25s\"/>"
+            "<asset id=\"p1\" name=\"b.mov\" format=\"f\" duration=\"10s\" hasVideo=\"1\" src=\"" + online + "/b.mov\"/>"
+            "<asset id=\"p2\" name=\"a.mov\" format=\"f\" duration=\"40s\" hasVideo=\"1\"/>"
+            "<asset id=\"p3\" name=\"C.mov\" format=\"f\" duration=\"10s\" hasVideo=\"1\"/>"
+            "<asset id=\"e1\" name=\"beta\"/><asset id=\"e2\" name=\"Zulu\"/><asset id=\"e3\" name=\"alpha\"/><asset id=\"e4\" name=\"Beta\"/>";
+    writeFile(folder.path() / "t.fcpxml", fcpxml(resources, "<asset-clip ref=\"p3\"/><asset-clip ref=\"p2\"/><asset-clip ref=\"p1\"/>"));
+    ASSERT_TRUE(workspace.openDocument(folder.path() / "t.fcpxml"));
+
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p2", "p3" })) << "resources order";
+    EXPECT_EQ(ids(workspace.sortedBrowserAssets()), (std::vector<std::string> { "e4", "e2", "e3", "e1" })) << "Unicode order: upper case first";
+
+    workspace.setProjectSortOrder({ { AssetAttribute::durationFrames, true } });
+    // "1000 frames" sorts before "250 frames" as texts; equal texts keep the base order.
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p1", "p3" }));
+    workspace.setProjectSortOrder({ { AssetAttribute::durationFrames, false } });
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p3", "p2" }));
+
+    workspace.setTimelineMode(TimelineSortMode::status);
+    workspace.timelineModeChanged();
+    EXPECT_TRUE(workspace.projectSortOrder().empty());
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p3", "p1" })) << "offline first";
+    std::filesystem::remove(folder.path() / "b.mov");
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p2", "p3" })) << "follows the file system";
+}
+
+TEST_F(WorkspaceTest, ResetKeepsTheSettingsAndCloseEmptiesTheDocument)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setTargetFromSelection();
+    workspace.executeQueue(workspace.queue());
+    workspace.tryAddToQueue(asset("r11"), asset("r22"));
+    workspace.setRepairTimecode(false);
+    workspace.setTimelineMode(TimelineSortMode::status);
+    workspace.setShowAbout(true);
+
+    workspace.resetState();
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_TRUE(workspace.selectedProjectIDs().empty());
+    EXPECT_TRUE(workspace.successfullyRelinkedIDs().empty());
+    EXPECT_FALSE(workspace.resultData());
+    EXPECT_FALSE(workspace.repairTimecode());
+    EXPECT_EQ(workspace.replaceCount(), 2);
+    EXPECT_EQ(workspace.resultFilename(), "Edit 1-Relinked.fcpxml");
+    EXPECT_EQ(workspace.timelineMode(), TimelineSortMode::status);
+    EXPECT_TRUE(workspace.showAbout());
+    EXPECT_FALSE(workspace.fcpDoc().assets().empty());
+
+    workspace.closeDocument();
+    EXPECT_TRUE(workspace.fcpDoc().assets().empty());
+    EXPECT_FALSE(workspace.fcpDoc().xmlDoc());
+}
+
+TEST_F(WorkspaceTest, ExecutingTheWholeQueueEmptiesItAndASinglePairLeavesIt)
+{
+    load();
+    workspace.executeQueue({});
+    EXPECT_FALSE(workspace.showSuccessAlert());
+    EXPECT_FALSE(workspace.resultData());
+
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.tryAddToQueue(asset("r11"), asset("r22"));
+    workspace.tryAddToQueue(asset("r12"), asset("r23"));
+    workspace.executeQueue(workspace.queue());
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_EQ(workspace.replaceCount(), 5);
+    EXPECT_TRUE(workspace.showSuccessAlert());
+    EXPECT_EQ(workspace.successfullyRelinkedIDs(), (std::set<std::string> { "r10", "r11", "r12" }));
+    ASSERT_TRUE(workspace.resultData());
+    EXPECT_NE(workspace.resultData()->find("<video ref=\"r22\" offset=\"3601s\" start=\"3604.6s\""), std::string::npos);
+
+    workspace.setShowSuccessAlert(false);
+    workspace.tryAddToQueue(asset("r13"), asset("r20")); // a hard block stays pending, not queued
+    workspace.cancelPendingPair();
+    workspace.tryAddToQueue(asset("r10"), asset("r22"));
+    ASSERT_EQ(workspace.queue().size(), 1u);
+    const MatchPair single(asset("r10"), asset("r22"));
+    workspace.executeQueue({ single });
+    EXPECT_EQ(workspace.queue().size(), 1u) << "a single pair leaves the queue, even one like it";
+    EXPECT_EQ(workspace.replaceCount(), 0) << "r10's clips already use r20";
+    EXPECT_TRUE(workspace.showSuccessAlert());
+}
+
+TEST_F(WorkspaceTest, AWriterFailureLeavesEverythingAsItWas)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    const std::vector<MatchPair> pairs = workspace.queue();
+    workspace.fcpDoc().reset();
+    workspace.executeQueue(pairs);
+    EXPECT_EQ(workspace.loadError(), "No document or sequence loaded.");
+    EXPECT_EQ(workspace.queue().size(), 1u);
+    EXPECT_TRUE(workspace.successfullyRelinkedIDs().empty());
+    EXPECT_FALSE(workspace.showSuccessAlert());
+}
+
+TEST_F(WorkspaceTest, SavesThroughThePanel)
+{
+    load();
+    workspace.saveResult();
+    ASSERT_EQ(services.proposedNames.size(), 1u);
+    EXPECT_EQ(services.proposedNames.back(), "output.fcpxml");
+    services.answer(std::filesystem::path("/out/a.fcpxml"));
+    EXPECT_TRUE(services.written.empty()) << "nothing to save yet";
+
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.executeQueue(workspace.queue());
+    workspace.saveResult();
+    EXPECT_EQ(services.proposedNames.back(), "Edit 1-Relinked.fcpxml");
+    services.answer(std::nullopt);
+    EXPECT_TRUE(services.written.empty()) << "cancelled";
+
+    workspace.saveResult();
+    services.answer(std::filesystem::path("/out/Edit 1-Relinked.fcpxml"));
+    EXPECT_EQ(services.written.at("/out/Edit 1-Relinked.fcpxml"), *workspace.resultData());
+    EXPECT_FALSE(workspace.saveError());
+
+    services.failWrites = true;
+    workspace.saveResult();
+    services.answer(std::filesystem::path("/locked/Edit.fcpxml"));
+    EXPECT_EQ(workspace.saveError(), "The file \u201CEdit.fcpxml\u201D could not be saved: Permission denied");
+    EXPECT_TRUE(workspace.resultData()) << "the result stays for another try";
+}
+
+TEST(ProposedSaveName, CleansWhatWouldMakeAPath)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "Edit 1-Relinked.fcpxml", "Edit 1-Relinked.fcpxml" },
+        { "A/B\\C:D-Relinked.fcpxml", "A-B-C-D-Relinked.fcpxml" },
+        { "Tab\there\n-Relinked.fcpxml", "Tab-here--Relinked.fcpxml" },
+        { "..", "-" },
+        { "", "-" },
+        { "Caf\u00e9 \u2014 cut-Relinked.fcpxml", "Caf\u00e9 \u2014 cut-Relinked.fcpxml" },
+    };
+    for (const auto &[name, proposed] : cases)
+        EXPECT_EQ(proposedSaveName(name), proposed) << name;
+}
+
+TEST_F(WorkspaceTest, FeedbackLinkCarriesOnlyEncodedText)
+{
+    workspace.sendFeedback();
+    ASSERT_EQ(services.openedURLs.size(), 1u);
+    EXPECT_EQ(services.openedURLs[0], "mailto:feedback@quorvane.app?subject=Vextrane%20Feedback&body=Project%3A%20%0AXML%3A%20");
+
+    TemporaryFolder folder;
+    writeFile(folder.path() / "x.fcpxml", replacedOnce(fcpxml("", ""), "<project", "Edit 1", "Cut &amp; cc=someone@example.com"));
+    ASSERT_TRUE(workspace.openDocument(folder.path() / "x.fcpxml"));
+    EXPECT_EQ(workspace.feedbackURL(),
+              "mailto:feedback@quorvane.app?subject=Vextrane%20Feedback&body=Project%3A%20Cut%20%26%20cc%3Dsomeone%40example.com%0AXML%3A%201.11");
+}
+
+TEST_F(WorkspaceTest, OpeningAFileResetsFirstAndReportsFailure)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    EXPECT_FALSE(workspace.openDocument(fixturePath("missing.fcpxml")));
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_TRUE(workspace.fcpDoc().assets().empty());
+    ASSERT_TRUE(workspace.loadError());
+    EXPECT_NE(workspace.loadError()->find("missing.fcpxml"), std::string::npos);
+}
+
+TEST_F(WorkspaceTest, NotifiesOnlyTheFieldsThatChange)
+{
+    load();
+    std::vector<WorkspaceField> changes;
+    Subscription subscription = workspace.subscribe([&](const WorkspaceField &field) { changes.push_back(field); });
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.addSuggestedMatches();
+    EXPECT_EQ(changes, (std::vector<WorkspaceField> { WorkspaceField::selectedProjectIDs, WorkspaceField::queue }));
+    EXPECT_EQ(workspace.selectedProjectIDs(), (std::set<std::string> { "r10" })) << "a queue change keeps the selection";
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+// What the workspace asks of the desktop. The application implements it with Qt; the tests
+// replace it with a fake.
+class PlatformServices
+{
+public:
+    virtual ~PlatformServices() = default;
+
+    // Shows a save panel for one FCPXML file, proposing a name; returns at once. done runs
+    // later with the chosen file, or nothing when the user cancels.
+    virtual void showSavePanel(const std::string &proposedName,
+                               std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+    // Writes bytes to path atomically (never a half-written file). Returns the reason on failure.
+    virtual std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) = 0;
+    // Opens a link (mailto:, https:) with the system's default handler.
+    virtual void openURL(const std::string &url) = 0;
+};
+
+} // namespace Quorvane

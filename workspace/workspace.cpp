@@ -1,0 +1,224 @@
+#include "workspace.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace Quorvane {
+
+Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document)
+    : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>())
+{
+}
+
+void Workspace::setSelectedProjectIDs(std::set<std::string> ids) { set(m_selectedProjectIDs, std::move(ids), WorkspaceField::selectedProjectIDs); }
+void Workspace::setSelectedBrowserIDs(std::set<std::string> ids) { set(m_selectedBrowserIDs, std::move(ids), WorkspaceField::selectedBrowserIDs); }
+void Workspace::setShowWarningsSheet(bool show) { set(m_showWarningsSheet, show, WorkspaceField::showWarningsSheet); }
+void Workspace::setShowAbout(bool show) { set(m_showAbout, show, WorkspaceField::showAbout); }
+void Workspace::setShowSuccessAlert(bool show) { set(m_showSuccessAlert, show, WorkspaceField::showSuccessAlert); }
+void Workspace::setShowTCHelp(bool show) { set(m_showTCHelp, show, WorkspaceField::showTCHelp); }
+void Workspace::setRepairTimecode(bool on) { set(m_repairTimecode, on, WorkspaceField::repairTimecode); }
+void Workspace::setLoadError(std::optional<std::string> message) { set(m_loadError, std::move(message), WorkspaceField::loadError); }
+void Workspace::setShowProjectLevelWarning(bool show) { set(m_showProjectLevelWarning, show, WorkspaceField::showProjectLevelWarning); }
+void Workspace::setProjectSortOrder(std::vector<SortKey> keys) { set(m_projectSortOrder, std::move(keys), WorkspaceField::projectSortOrder); }
+void Workspace::setBrowserSortOrder(std::vector<SortKey> keys) { set(m_browserSortOrder, std::move(keys), WorkspaceField::browserSortOrder); }
+void Workspace::setTimelineMode(TimelineSortMode mode) { set(m_timelineMode, mode, WorkspaceField::timelineMode); }
+void Workspace::setSaveError(std::optional<std::string> message) { set(m_saveError, std::move(message), WorkspaceField::saveError); }
+
+void Workspace::removeFromQueue(const Uuid &pairID)
+{
+    auto queue = m_queue;
+    std::erase_if(queue, [&](const MatchPair &pair) { return pair.id == pairID; });
+    set(m_queue, std::move(queue), WorkspaceField::queue);
+}
+
+void Workspace::clearQueue()
+{
+    set(m_queue, {}, WorkspaceField::queue);
+}
+
+std::vector<MediaAsset> Workspace::sortedProjectAssets() const
+{
+    std::vector<MediaAsset> assets = m_document->projectAssets();
+    if (m_timelineMode == TimelineSortMode::status) {
+        // Offline (0) before online (1), each group in resources order; the online state is
+        // read once per asset for this sort.
+        std::vector<int> status(assets.size());
+        std::vector<size_t> order(assets.size());
+        for (size_t i = 0; i < assets.size(); ++i)
+            status[i] = assets[i].statusSortValue();
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (status[a] != status[b])
+                return status[a] < status[b];
+            return assets[a].originalIndex() < assets[b].originalIndex();
+        });
+        std::vector<MediaAsset> sorted;
+        sorted.reserve(assets.size());
+        for (size_t i : order)
+            sorted.push_back(assets[i]);
+        assets = std::move(sorted);
+    } else {
+        std::stable_sort(assets.begin(), assets.end(),
+                         [](const MediaAsset &a, const MediaAsset &b) { return a.originalIndex() < b.originalIndex(); });
+    }
+    sortAssets(assets, m_projectSortOrder);
+    return assets;
+}
+
+std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
+{
+    std::vector<MediaAsset> assets = m_document->eventOnlyAssets();
+    sortAssets(assets, m_browserSortOrder);
+    return assets;
+}
+
+bool Workspace::queueHasHardBlock() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [this](const MatchPair &pair) {
+        const auto warnings = m_document->warnings(pair.source, pair.replacement);
+        return std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+    });
+}
+
+void Workspace::autoDetectTC()
+{
+    if (m_findAsset && m_replaceAsset && m_document->getTCDelta(*m_findAsset, *m_replaceAsset) != 0)
+        setRepairTimecode(true);
+}
+
+void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement)
+{
+    const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const MatchPair &pair) {
+        return pair.source.id() == source.id() && pair.replacement.id() == replacement.id();
+    });
+    if (queued)
+        return;
+    MatchPair pair(source, replacement);
+    const auto warnings = m_document->warnings(source, replacement);
+    const bool hasHard = std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+    if (!hasHard) {
+        auto queue = m_queue;
+        queue.push_back(std::move(pair));
+        set(m_queue, std::move(queue), WorkspaceField::queue);
+        set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
+        set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
+    } else {
+        set(m_pendingPair, std::optional<MatchPair>(std::move(pair)), WorkspaceField::pendingPair);
+        setShowWarningsSheet(true);
+    }
+}
+
+void Workspace::tryAddSelectedToQueue()
+{
+    std::vector<MediaAsset> targets;
+    for (const MediaAsset &asset : m_document->projectAssets()) {
+        if (m_selectedProjectIDs.count(asset.id()))
+            targets.push_back(asset);
+    }
+    std::vector<MediaAsset> replacements;
+    for (const MediaAsset &asset : m_document->eventOnlyAssets()) {
+        if (m_selectedBrowserIDs.count(asset.id()))
+            replacements.push_back(asset);
+    }
+    if (!targets.empty() && replacements.size() == 1) {
+        for (const MediaAsset &target : targets)
+            tryAddToQueue(target, replacements.front());
+    } else if (m_findAsset && m_replaceAsset) {
+        // Copies: tryAddToQueue clears the current pair.
+        const MediaAsset source = *m_findAsset;
+        const MediaAsset replacement = *m_replaceAsset;
+        tryAddToQueue(source, replacement);
+    }
+}
+
+void Workspace::resetState()
+{
+    set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
+    set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
+    set(m_selectedProjectIDs, {}, WorkspaceField::selectedProjectIDs);
+    set(m_selectedBrowserIDs, {}, WorkspaceField::selectedBrowserIDs);
+    set(m_queue, {}, WorkspaceField::queue);
+    set(m_successfullyRelinkedIDs, {}, WorkspaceField::successfullyRelinkedIDs);
+    set(m_resultData, std::optional<std::string>(), WorkspaceField::resultData);
+}
+
+void Workspace::closeDocument()
+{
+    resetState();
+    m_document->reset();
+}
+
+namespace {
+
+std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, const std::set<std::string> &ids)
+{
+    for (const MediaAsset &asset : assets) {
+        if (ids.count(asset.id()))
+            return asset;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void Workspace::setTargetFromSelection()
+{
+    set(m_findAsset, firstSelected(m_document->projectAssets(), m_selectedProjectIDs), WorkspaceField::findAsset);
+    autoDetectTC();
+}
+
+void Workspace::setReplacementFromSelection()
+{
+    set(m_replaceAsset, firstSelected(m_document->eventOnlyAssets(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
+    autoDetectTC();
+}
+
+void Workspace::timelineModeChanged()
+{
+    setProjectSortOrder({});
+}
+
+void Workspace::addSuggestedMatches()
+{
+    auto queue = m_queue;
+    for (MatchPair &proposal : m_document->suggestMatches()) {
+        const bool queued = std::any_of(queue.begin(), queue.end(),
+                                        [&](const MatchPair &pair) { return pair.source.id() == proposal.source.id(); });
+        if (!queued)
+            queue.push_back(std::move(proposal));
+    }
+    set(m_queue, std::move(queue), WorkspaceField::queue);
+}
+
+void Workspace::confirmPendingPair(const MatchPair &pair)
+{
+    const MatchPair confirmed = pair; // pair may be the pending pair itself
+    setShowWarningsSheet(false);
+    auto queue = m_queue;
+    queue.push_back(confirmed);
+    set(m_queue, std::move(queue), WorkspaceField::queue);
+    set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
+    set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
+    set(m_pendingPair, std::optional<MatchPair>(), WorkspaceField::pendingPair);
+}
+
+void Workspace::cancelPendingPair()
+{
+    setShowWarningsSheet(false);
+    set(m_pendingPair, std::optional<MatchPair>(), WorkspaceField::pendingPair);
+}
+
+bool Workspace::openDocument(const std::filesystem::path &path)
+{
+    resetState();
+    m_document->reset();
+    try {
+        m_document->load(path);
+        return true;
+    } catch (const std::exception &error) {
+        setLoadError(std::string(error.what()));
+        return false;
+    }
+}
+
+} // namespace Quorvane

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "fcpxmldocument.h"
+#include "observable.h"
+#include "platformservices.h"
+#include "sortkeys.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+// The fields of the workspace, named in its change notifications.
+enum class WorkspaceField {
+    findAsset, replaceAsset, selectedProjectIDs, selectedBrowserIDs, queue, successfullyRelinkedIDs,
+    showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
+    resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
+    timelineMode, saveError,
+};
+
+// Everything the main window remembers besides the document: selections, the current pair,
+// the queue, the pending pair, the timecode option, the last result and the flags that open
+// sheets and alerts; and the operations that change them. The views read it and call its
+// operations; they keep no state of their own. Every change of a field notifies subscribers.
+class Workspace
+{
+public:
+    // document: the window's one document; a new FCPXMLDocument when none is given.
+    explicit Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document = nullptr);
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
+
+    [[nodiscard]] Subscription subscribe(std::function<void(const WorkspaceField &)> listener)
+    {
+        return m_changed.subscribe(std::move(listener));
+    }
+
+    FCPXMLDocument &fcpDoc() { return *m_document; }
+    const FCPXMLDocument &fcpDoc() const { return *m_document; }
+
+    const std::optional<MediaAsset> &findAsset() const { return m_findAsset; }
+    const std::optional<MediaAsset> &replaceAsset() const { return m_replaceAsset; }
+    const std::set<std::string> &selectedProjectIDs() const { return m_selectedProjectIDs; }
+    const std::set<std::string> &selectedBrowserIDs() const { return m_selectedBrowserIDs; }
+    const std::vector<MatchPair> &queue() const { return m_queue; }
+    const std::set<std::string> &successfullyRelinkedIDs() const { return m_successfullyRelinkedIDs; }
+    bool showWarningsSheet() const { return m_showWarningsSheet; }
+    const std::optional<MatchPair> &pendingPair() const { return m_pendingPair; }
+    bool showAbout() const { return m_showAbout; }
+    bool showSuccessAlert() const { return m_showSuccessAlert; }
+    bool showTCHelp() const { return m_showTCHelp; }
+    bool repairTimecode() const { return m_repairTimecode; }
+    const std::optional<std::string> &resultData() const { return m_resultData; }
+    const std::string &resultFilename() const { return m_resultFilename; }
+    int replaceCount() const { return m_replaceCount; }
+    const std::optional<std::string> &loadError() const { return m_loadError; }
+    bool showProjectLevelWarning() const { return m_showProjectLevelWarning; }
+    const std::vector<SortKey> &projectSortOrder() const { return m_projectSortOrder; }
+    const std::vector<SortKey> &browserSortOrder() const { return m_browserSortOrder; }
+    TimelineSortMode timelineMode() const { return m_timelineMode; }
+    // The message of the "Save Error" alert: the file and the reason a save failed.
+    const std::optional<std::string> &saveError() const { return m_saveError; }
+
+    // Fields the views bind to directly (selections, sort orders, the option, the flags).
+    void setSelectedProjectIDs(std::set<std::string> ids);
+    void setSelectedBrowserIDs(std::set<std::string> ids);
+    void setShowWarningsSheet(bool show);
+    void setShowAbout(bool show);
+    void setShowSuccessAlert(bool show);
+    void setShowTCHelp(bool show);
+    void setRepairTimecode(bool on);
+    void setLoadError(std::optional<std::string> message);
+    void setShowProjectLevelWarning(bool show);
+    void setProjectSortOrder(std::vector<SortKey> keys);
+    void setBrowserSortOrder(std::vector<SortKey> keys);
+    void setTimelineMode(TimelineSortMode mode);
+    void setSaveError(std::optional<std::string> message);
+
+    // The queue drawer's controls.
+    void removeFromQueue(const Uuid &pairID);
+    void clearQueue();
+
+    bool isSelectionInProject() const { return !m_selectedProjectIDs.empty(); }
+    bool isSelectionInBrowser() const { return !m_selectedBrowserIDs.empty(); }
+    // The project table's rows: the mode's order, then the column sort (stable).
+    std::vector<MediaAsset> sortedProjectAssets() const;
+    // The event table's rows, by the column sort (stable).
+    std::vector<MediaAsset> sortedBrowserAssets() const;
+    // True when a queued pair has a hard warning; asked anew of the document each time.
+    bool queueHasHardBlock() const;
+
+    void autoDetectTC();
+    void tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement);
+    void tryAddSelectedToQueue();
+    void resetState();
+    void closeDocument();
+    void setTargetFromSelection();
+    void setReplacementFromSelection();
+    void timelineModeChanged();
+    void addSuggestedMatches();
+    void confirmPendingPair(const MatchPair &pair);
+    void cancelPendingPair();
+
+    // Clears the workspace and the document, then loads a dropped or opened file. On failure
+    // the message goes to loadError and false is returned.
+    bool openDocument(const std::filesystem::path &path);
+
+    // Relinks pairs in order and keeps the result; the whole queue empties the queue.
+    void executeQueue(const std::vector<MatchPair> &pairs);
+    // Offers the result through the save panel; a failed write sets saveError.
+    void saveResult();
+    // Opens a feedback message with the project's name and FCPXML version.
+    void sendFeedback();
+    // The mailto link sendFeedback opens.
+    std::string feedbackURL() const;
+
+private:
+    template<typename T>
+    void set(T &field, T value, WorkspaceField which)
+    {
+        field = std::move(value);
+        m_changed.emit(which);
+    }
+
+    PlatformServices &m_services;
+    std::unique_ptr<FCPXMLDocument> m_document;
+    std::optional<MediaAsset> m_findAsset;
+    std::optional<MediaAsset> m_replaceAsset;
+    std::set<std::string> m_selectedProjectIDs;
+    std::set<std::string> m_selectedBrowserIDs;
+    std::vector<MatchPair> m_queue;
+    std::set<std::string> m_successfullyRelinkedIDs;
+    bool m_showWarningsSheet = false;
+    std::optional<MatchPair> m_pendingPair;
+    bool m_showAbout = false;
+    bool m_showSuccessAlert = false;
+    bool m_showTCHelp = false;
+    bool m_repairTimecode = true;
+    std::optional<std::string> m_resultData;
+    std::string m_resultFilename = "output.fcpxml";
+    int m_replaceCount = 0;
+    std::optional<std::string> m_loadError;
+    bool m_showProjectLevelWarning = false;
+    std::vector<SortKey> m_projectSortOrder;
+    std::vector<SortKey> m_browserSortOrder = { SortKey { AssetAttribute::displayName, true } };
+    TimelineSortMode m_timelineMode = TimelineSortMode::chronological;
+    std::optional<std::string> m_saveError;
+    Signal<WorkspaceField> m_changed;
+};
+
+// The name the save panel proposes: characters that would make a path or an invalid name
+// ("/", "\", ":", control characters) become "-", and so does a name that is empty or only dots.
+std::string proposedSaveName(const std::string &filename);
+
+} // namespace Quorvane
