@@ -27,6 +27,7 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/bench_core
+	build/release/bench/bench_workspace
 	bench/compare-xmllint build/release
 
 clean:
