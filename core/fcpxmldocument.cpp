@@ -122,31 +122,31 @@ FCPXMLDocument::~FCPXMLDocument() = default;
 void FCPXMLDocument::setAssets(std::vector<MediaAsset> assets)
 {
     m_assets = std::move(assets);
-    m_changed.emit(DocumentField::assets);
+    m_changed.notify(DocumentField::assets);
 }
 
 void FCPXMLDocument::setVersion(std::string version)
 {
     m_version = std::move(version);
-    m_changed.emit(DocumentField::version);
+    m_changed.notify(DocumentField::version);
 }
 
 void FCPXMLDocument::setProjectName(std::string name)
 {
     m_projectName = std::move(name);
-    m_changed.emit(DocumentField::projectName);
+    m_changed.notify(DocumentField::projectName);
 }
 
 void FCPXMLDocument::setUsedAssetIDs(std::unordered_set<std::string> ids)
 {
     m_usedAssetIDs = std::move(ids);
-    m_changed.emit(DocumentField::usedAssetIDs);
+    m_changed.notify(DocumentField::usedAssetIDs);
 }
 
 void FCPXMLDocument::setIsEventXML(bool isEventXML)
 {
     m_isEventXML = isEventXML;
-    m_changed.emit(DocumentField::isEventXML);
+    m_changed.notify(DocumentField::isEventXML);
 }
 
 void FCPXMLDocument::reset()

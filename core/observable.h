@@ -58,7 +58,7 @@ public:
         });
     }
 
-    void emit(const Change &change) const
+    void notify(const Change &change) const
     {
         // A copy, so that listeners may change the list while it is walked.
         const auto listeners = m_state->listeners;

@@ -103,8 +103,7 @@ void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replac
         set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
         set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     } else {
-        set(m_pendingPair, std::optional<MatchPair>(std::move(pair)), WorkspaceField::pendingPair);
-        setShowWarningsSheet(true);
+        reviewPair(std::move(pair));
     }
 }
 
@@ -200,6 +199,12 @@ void Workspace::confirmPendingPair(const MatchPair &pair)
     set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
     set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     set(m_pendingPair, std::optional<MatchPair>(), WorkspaceField::pendingPair);
+}
+
+void Workspace::reviewPair(MatchPair pair)
+{
+    set(m_pendingPair, std::optional<MatchPair>(std::move(pair)), WorkspaceField::pendingPair);
+    setShowWarningsSheet(true);
 }
 
 void Workspace::cancelPendingPair()

@@ -101,6 +101,8 @@ public:
     void timelineModeChanged();
     void addSuggestedMatches();
     void confirmPendingPair(const MatchPair &pair);
+    // Sends a pair to the warnings sheet (a single-pair execution whose warnings need review).
+    void reviewPair(MatchPair pair);
     void cancelPendingPair();
 
     // Clears the workspace and the document, then loads a dropped or opened file. On failure
@@ -121,7 +123,7 @@ private:
     void set(T &field, T value, WorkspaceField which)
     {
         field = std::move(value);
-        m_changed.emit(which);
+        m_changed.notify(which);
     }
 
     PlatformServices &m_services;

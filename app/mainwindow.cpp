@@ -1,0 +1,67 @@
+#include "mainwindow.h"
+
+#include "contentview.h"
+#include "qtplatformservices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenuBar>
+
+namespace Quorvane {
+
+MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this))
+{
+    setObjectName("mainWindow");
+    setWindowTitle("Quorvane");
+    m_content = new ContentView(*m_services, this);
+    setCentralWidget(m_content);
+
+    // No New or New Window: the application has one window.
+    QMenu *file = menuBar()->addMenu("&File");
+    QAction *open = file->addAction("Open\u2026", this, &MainWindow::chooseFile);
+    open->setObjectName("openAction");
+    open->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    QAction *close = file->addAction("Close Window", this, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+#ifndef Q_OS_MACOS
+    QAction *quit = file->addAction("Quit", qApp, &QApplication::quit);
+    quit->setShortcut(QKeySequence::Quit);
+#endif
+    QMenu *help = menuBar()->addMenu("&Help");
+    QAction *about = help->addAction("About Quorvane", this, [this] { m_content->workspace().setShowAbout(true); });
+    about->setMenuRole(QAction::AboutRole);
+}
+
+MainWindow::~MainWindow()
+{
+    delete m_content; // before the services it uses
+}
+
+void MainWindow::openFile(const std::filesystem::path &path)
+{
+    if (ContentView::isAcceptedFile(QString::fromStdString(path.string())))
+        m_content->openFile(path);
+}
+
+void MainWindow::chooseFile()
+{
+    // An .fcpxmld bundle is a folder: the dialog lets one pick either kind.
+    auto *dialog = new QFileDialog(this, "Open Final Cut Pro XML");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter("Final Cut Pro XML (*.fcpxml *.fcpxmld *.fcpmld)");
+    dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &chosen) { openFile(chosen.toStdString()); });
+    connect(dialog, &QFileDialog::directoryEntered, this, [this, dialog](const QString &folder) {
+        // A bundle is a folder: entering it opens it.
+        if (ContentView::isAcceptedFile(folder)) {
+            dialog->close();
+            openFile(folder.toStdString());
+        }
+    });
+    dialog->open();
+}
+
+} // namespace Quorvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+
+namespace Quorvane {
+
+class ContentView;
+class QtPlatformServices;
+
+// The one main window: ContentView, and a File menu with Open… but no New.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    ContentView *contentView() const { return m_content; }
+    // Opens a file given by the system (command line, Open With, the open-file event).
+    void openFile(const std::filesystem::path &path);
+
+private:
+    void chooseFile();
+
+    std::unique_ptr<QtPlatformServices> m_services;
+    ContentView *m_content;
+};
+
+} // namespace Quorvane

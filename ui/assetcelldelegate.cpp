@@ -1,0 +1,157 @@
+#include "assetcelldelegate.h"
+
+#include "assettablemodel.h"
+#include "symbols.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Quorvane {
+
+using namespace Theme;
+using CellKind = AssetTableModel::CellKind;
+using Tint = AssetTableModel::Tint;
+
+namespace {
+
+QColor colourOf(Tint tint, const QPalette &palette)
+{
+    switch (tint) {
+    case Tint::primary: return semantic(Semantic::primary, palette);
+    case Tint::secondary: return semantic(Semantic::secondary, palette);
+    case Tint::red: return standard(Standard::red, palette);
+    case Tint::orange: return standard(Standard::orange, palette);
+    case Tint::green: return standard(Standard::green, palette);
+    case Tint::blue: return standard(Standard::blue, palette);
+    }
+    return semantic(Semantic::primary, palette);
+}
+
+Tint tintOf(const QModelIndex &index, int role)
+{
+    return static_cast<Tint>(index.data(role).toInt());
+}
+
+} // namespace
+
+void paintBadge(QPainter *painter, const QRect &area, const QString &text, const QColor &colour, Qt::Alignment alignment)
+{
+    const QFont badgeFont = systemFont(10, QFont::Bold);
+    const QFontMetrics metrics(badgeFont);
+    const int width = metrics.horizontalAdvance(text) + 16;
+    const int height = metrics.height() + 4;
+    QRect capsule(0, 0, width, height);
+    capsule.moveCenter(area.center());
+    if (alignment & Qt::AlignRight)
+        capsule.moveRight(area.right());
+    else if (alignment & Qt::AlignLeft)
+        capsule.moveLeft(area.left());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(capsule), height / 2.0, height / 2.0);
+    painter->fillPath(path, colour);
+    painter->setFont(badgeFont);
+    painter->setPen(Qt::white);
+    painter->drawText(capsule, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    const QPalette &palette = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect area = option.rect.adjusted(6, 0, -6, 0);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const auto cell = static_cast<CellKind>(index.data(AssetTableModel::CellKindRole).toInt());
+    auto textColour = [&](QColor colour) { return selected ? palette.color(QPalette::HighlightedText) : colour; };
+
+    painter->save();
+    painter->setFont(option.font);
+    switch (cell) {
+    case CellKind::status: {
+        const QColor dot = standard(index.data(AssetTableModel::IsOnlineRole).toBool() ? Standard::green : Standard::red, palette);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(dot);
+        painter->drawEllipse(QRectF(area.center().x() - 4, area.center().y() - 4, 8, 8));
+        break;
+    }
+    case CellKind::projectName:
+    case CellKind::eventName: {
+        int x = area.left();
+        if (cell == CellKind::projectName) {
+            const int size = 14;
+            const QString symbol = index.data(AssetTableModel::StatusSymbolRole).toString();
+            const QColor tint = colourOf(tintOf(index, AssetTableModel::StatusColourRole), palette);
+            painter->drawPixmap(x, area.center().y() - size / 2, Symbols::pixmap(symbol, size, tint, painter->device()->devicePixelRatioF()));
+            x += size + 8;
+        }
+        const QString badge = index.data(AssetTableModel::BadgeTextRole).toString();
+        int badgeWidth = 0;
+        if (!badge.isEmpty()) {
+            badgeWidth = QFontMetrics(systemFont(10, QFont::Bold)).horizontalAdvance(badge) + 24;
+            paintBadge(painter, area, badge, colourOf(tintOf(index, AssetTableModel::BadgeColourRole), palette), Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const QRect textArea(x, area.top(), area.right() - x - badgeWidth, area.height());
+        painter->setPen(textColour(colourOf(tintOf(index, AssetTableModel::NameColourRole), palette)));
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width()));
+        break;
+    }
+    case CellKind::format: {
+        // The extension on a small accent-tinted chip.
+        const QFont chipFont = systemFont(10, QFont::Bold);
+        const QFontMetrics metrics(chipFont);
+        QRect chip(0, 0, metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+        chip.moveCenter(QPoint(area.left() + chip.width() / 2, area.center().y()));
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(chip), 4, 4);
+        painter->fillPath(path, withOpacity(accent(palette), 0.15));
+        painter->setFont(chipFont);
+        painter->setPen(textColour(semantic(Semantic::primary, palette)));
+        painter->drawText(chip, Qt::AlignCenter, text);
+        break;
+    }
+    case CellKind::frameRate: {
+        int x = area.left();
+        if (index.data(AssetTableModel::IsAudioRole).toBool()) {
+            const int size = 12;
+            painter->drawPixmap(x, area.center().y() - size / 2,
+                                Symbols::pixmap("music.note", size, standard(Standard::blue, palette), painter->device()->devicePixelRatioF()));
+            x += size + 4;
+        }
+        painter->setPen(textColour(semantic(Semantic::secondary, palette)));
+        painter->drawText(QRect(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        break;
+    }
+    case CellKind::secondary:
+        painter->setPen(textColour(semantic(Semantic::secondary, palette)));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        break;
+    case CellKind::plain:
+        painter->setPen(textColour(semantic(Semantic::primary, palette)));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        break;
+    }
+    painter->restore();
+}
+
+QSize AssetCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), 24));
+    return size;
+}
+
+} // namespace Quorvane

@@ -1,0 +1,168 @@
+#include "assettableview.h"
+
+#include "assetcelldelegate.h"
+#include "qtconvert.h"
+#include "workspace.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+
+#include <unordered_map>
+
+namespace Quorvane {
+
+AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind, QWidget *parent)
+    : QTableView(parent), m_workspace(workspace), m_model(new AssetTableModel(workspace, kind, this))
+{
+    const bool isProject = kind == AssetTableModel::Kind::project;
+    setObjectName(isProject ? "projectTable" : "eventTable");
+    setAccessibleName(isProject ? "Project Timeline" : "Event Browser");
+    setModel(m_model);
+    setItemDelegate(new AssetCellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setMinimumSectionSize(30);
+
+    // Ideal column widths: name 240 (project) or 180 (event), format 55, duration 100, fps 75;
+    // "Res" gets 90 so that 3840×2160 fits in the desktop's wider fonts.
+    const std::vector<int> widths = isProject ? std::vector<int> { 240, 55, 100, 90, 75 } : std::vector<int> { 40, 180, 55, 100, 90, 75 };
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        horizontalHeader()->resizeSection(c, widths[static_cast<size_t>(c)]);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);
+    // A reset (a new document) drops the selection; the workspace's ids stay until it clears them.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::showSelectionFromWorkspace);
+
+    if (!isProject) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            QMenu *menu = makeContextMenu(this);
+            if (!menu->isEmpty())
+                menu->popup(viewport()->mapToGlobal(at));
+            else
+                menu->deleteLater();
+        });
+    }
+
+    m_workspaceChanges = m_workspace.subscribe([this, isProject](const WorkspaceField &field) {
+        if (field == (isProject ? WorkspaceField::selectedProjectIDs : WorkspaceField::selectedBrowserIDs))
+            showSelectionFromWorkspace();
+        if (field == (isProject ? WorkspaceField::projectSortOrder : WorkspaceField::browserSortOrder))
+            showSortIndicator();
+    });
+    showSortIndicator();
+}
+
+const std::set<std::string> &AssetTableView::workspaceSelection() const
+{
+    return m_model->kind() == AssetTableModel::Kind::project ? m_workspace.selectedProjectIDs() : m_workspace.selectedBrowserIDs();
+}
+
+std::set<std::string> AssetTableView::selectedIDs() const
+{
+    std::set<std::string> ids;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        ids.insert(m_model->assetAt(index.row()).id());
+    return ids;
+}
+
+void AssetTableView::selectionEdited()
+{
+    if (m_applyingSelection)
+        return;
+    std::set<std::string> ids = selectedIDs();
+    if (ids == workspaceSelection())
+        return;
+    if (m_model->kind() == AssetTableModel::Kind::project)
+        m_workspace.setSelectedProjectIDs(std::move(ids));
+    else
+        m_workspace.setSelectedBrowserIDs(std::move(ids));
+}
+
+void AssetTableView::showSelectionFromWorkspace()
+{
+    const std::set<std::string> &wanted = workspaceSelection();
+    if (selectedIDs() == wanted)
+        return;
+    std::unordered_map<std::string, int> rowByID;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        rowByID.emplace(m_model->assetAt(row).id(), row);
+    QItemSelection selection;
+    for (const std::string &id : wanted) {
+        if (auto found = rowByID.find(id); found != rowByID.end())
+            selection.select(m_model->index(found->second, 0), m_model->index(found->second, m_model->columnCount() - 1));
+    }
+    m_applyingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applyingSelection = false;
+}
+
+void AssetTableView::headerClicked(int section)
+{
+    const auto attribute = m_model->columnAttribute(section);
+    const bool isProject = m_model->kind() == AssetTableModel::Kind::project;
+    std::vector<SortKey> keys = isProject ? m_workspace.projectSortOrder() : m_workspace.browserSortOrder();
+    if (!attribute) {
+        showSortIndicator(); // "Status" does not sort
+        return;
+    }
+    // The clicked column's key goes first, ascending; clicking the first key again reverses it.
+    SortKey key { *attribute, true };
+    if (!keys.empty() && keys.front().attribute == *attribute)
+        key.ascending = !keys.front().ascending;
+    std::erase_if(keys, [&](const SortKey &k) { return k.attribute == *attribute; });
+    keys.insert(keys.begin(), key);
+    if (isProject)
+        m_workspace.setProjectSortOrder(std::move(keys));
+    else
+        m_workspace.setBrowserSortOrder(std::move(keys));
+}
+
+void AssetTableView::showSortIndicator()
+{
+    const auto &keys = m_model->kind() == AssetTableModel::Kind::project ? m_workspace.projectSortOrder() : m_workspace.browserSortOrder();
+    if (keys.empty())
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    else
+        horizontalHeader()->setSortIndicator(m_model->columnOf(keys.front().attribute),
+                                             keys.front().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+QMenu *AssetTableView::makeContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto &selected = m_workspace.selectedBrowserIDs();
+    if (selected.empty())
+        return menu;
+    const std::string id = *selected.begin();
+    for (const MediaAsset &asset : m_workspace.fcpDoc().assets()) {
+        if (asset.id() != id)
+            continue;
+        const QString path = toQString(asset.srcPath().value_or(""));
+        QAction *copy = menu->addAction("Copy Path");
+        copy->setObjectName("copyPathAction");
+        connect(copy, &QAction::triggered, menu, [path] {
+            QGuiApplication::clipboard()->clear();
+            QGuiApplication::clipboard()->setText(path);
+        });
+        break;
+    }
+    return menu;
+}
+
+} // namespace Quorvane

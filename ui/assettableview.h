@@ -1,0 +1,44 @@
+#pragma once
+
+#include "assettablemodel.h"
+#include "observable.h"
+
+#include <QTableView>
+
+#include <set>
+#include <string>
+
+class QMenu;
+
+namespace Quorvane {
+
+class Workspace;
+
+// One asset table bound to the workspace: its selection is the workspace's selected ids, a
+// header click sets the workspace's sort keys (a second click reverses), and the event table's
+// context menu copies a clip's path.
+class AssetTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    AssetTableView(Workspace &workspace, AssetTableModel::Kind kind, QWidget *parent = nullptr);
+
+    AssetTableModel *assetModel() const { return m_model; }
+    // The context menu as it would open now: "Copy Path" for a selected event clip, else empty.
+    QMenu *makeContextMenu(QWidget *parent);
+
+private:
+    void headerClicked(int section);
+    void selectionEdited();
+    void showSelectionFromWorkspace();
+    void showSortIndicator();
+    std::set<std::string> selectedIDs() const;
+    const std::set<std::string> &workspaceSelection() const;
+
+    Workspace &m_workspace;
+    AssetTableModel *m_model;
+    bool m_applyingSelection = false;
+    Subscription m_workspaceChanges;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "aboutview.h"
+#include "observable.h"
+#include "warningssheet.h"
+#include "workspace.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+
+class QMessageBox;
+class QStackedWidget;
+
+namespace Quorvane {
+
+class AssetTablesPanel;
+class PlatformServices;
+class PreflightPanel;
+class QueueDrawer;
+
+// The whole window: the heading bar, then the guide or the working area (tables, queue,
+// preflight); the drop target for exports; and the sheets and alerts, each shown exactly while
+// its workspace field says so.
+class ContentView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ContentView(PlatformServices &services, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    Workspace &workspace() { return m_workspace; }
+
+    // Whether a file or bundle name has an extension the window accepts (fcpxml, fcpxmld,
+    // fcpmld, in any case).
+    static bool isAcceptedFile(const QString &path);
+    // Loads a file as a drop does: clears the workspace and the document, loads, and reports a
+    // failure in "Load Error"; a project-only export gets its alert 0.6 seconds later.
+    void openFile(const std::filesystem::path &path);
+
+    // The sheets and alerts on screen now, for the application and its tests.
+    AboutView *aboutSheet() const { return m_about; }
+    WarningsSheet *warningsSheet() const { return m_warnings; }
+    QMessageBox *alert(const QString &title) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void showContent();
+    void syncPresentations();
+    void syncAlert(QPointer<QMessageBox> &box, bool shown, const QString &title, const QString &message,
+                   const std::function<void(QMessageBox *)> &addButtons, const std::function<void(QMessageBox *)> &finished);
+
+    Workspace m_workspace;
+    QStackedWidget *m_content;
+    QPointer<AboutView> m_about;
+    QPointer<WarningsSheet> m_warnings;
+    QPointer<QMessageBox> m_successAlert;
+    QPointer<QMessageBox> m_loadErrorAlert;
+    QPointer<QMessageBox> m_projectAlert;
+    QPointer<QMessageBox> m_saveErrorAlert;
+    Subscription m_workspaceChanges;
+    Subscription m_documentChanges;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,138 @@
+#include "preflightpanel.h"
+
+#include "theme.h"
+#include "viewparts.h"
+#include "workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Quorvane {
+
+using namespace Theme;
+
+namespace {
+
+QWidget *verdictLine(const QString &symbol, const QString &text, Standard colour, QWidget *parent)
+{
+    QFont semibold = systemFont(13, QFont::DemiBold);
+    QWidget *line = makeIconLabel(symbol, text, semibold, [colour](const QPalette &p) { return standard(colour, p); }, parent, 6);
+    setTextColour(line->findChild<QLabel *>("text"), standard(colour, parent->palette()));
+    return line;
+}
+
+QPushButton *executeButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFont(systemFont(13, QFont::Bold));
+    button->setStyleSheet("QPushButton { padding: 10px 30px; }");
+    return button;
+}
+
+} // namespace
+
+PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
+{
+    setObjectName("preflightPanel");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    auto *verdict = new QVBoxLayout;
+    verdict->setSpacing(4);
+    verdict->setContentsMargins(0, 0, 0, 4);
+    m_hardLine = verdictLine("exclamationmark.octagon.fill", "Hard Block: Frame Rates are not compatible.", Standard::red, this);
+    m_hardLine->setObjectName("hardBlockVerdict");
+    m_timecodeLine = verdictLine("exclamationmark.triangle.fill", "Timecode Mismatch: Enable 'DaVinci Resolve Safe'.", Standard::orange, this);
+    m_timecodeLine->setObjectName("timecodeVerdict");
+    verdict->addWidget(m_hardLine, 0, Qt::AlignHCenter);
+    verdict->addWidget(m_timecodeLine, 0, Qt::AlignHCenter);
+    layout->addLayout(verdict);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    m_singleButton = executeButton("Execute Single Pair", this);
+    m_singleButton->setObjectName("executeSinglePairButton");
+    connect(m_singleButton, &QPushButton::clicked, this, &PreflightPanel::executeSinglePair);
+    buttons->addWidget(m_singleButton);
+    m_queueButton = executeButton(QString(), this);
+    m_queueButton->setObjectName("executeQueueButton");
+    m_queueButton->setDefault(true);
+    tintButton(m_queueButton, accent(palette()), true);
+    connect(m_queueButton, &QPushButton::clicked, this, [this] { m_workspace.executeQueue(m_workspace.queue()); });
+    buttons->addWidget(m_queueButton);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
+        switch (field) {
+        case WorkspaceField::findAsset:
+        case WorkspaceField::replaceAsset:
+        case WorkspaceField::repairTimecode:
+        case WorkspaceField::queue:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
+    m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &) { refresh(); });
+    refresh();
+}
+
+bool PreflightPanel::hasHardBlock() const
+{
+    const auto &source = m_workspace.findAsset();
+    const auto &replacement = m_workspace.replaceAsset();
+    return source && replacement && !m_workspace.fcpDoc().fpsCompatible(*source, *replacement);
+}
+
+bool PreflightPanel::hasTimecodeMismatch() const
+{
+    const auto &source = m_workspace.findAsset();
+    const auto &replacement = m_workspace.replaceAsset();
+    if (!source || !replacement || hasHardBlock())
+        return false;
+    return m_workspace.fcpDoc().getTCDelta(*source, *replacement) != 0.0;
+}
+
+void PreflightPanel::refresh()
+{
+    const bool hard = hasHardBlock();
+    m_hardLine->setVisible(hard);
+    m_timecodeLine->setVisible(!hard && hasTimecodeMismatch() && !m_workspace.repairTimecode());
+    m_singleButton->setEnabled(m_workspace.findAsset() && m_workspace.replaceAsset() && !hard);
+    const size_t queued = m_workspace.queue().size();
+    m_queueButton->setText(QStringLiteral("Execute Relink Queue (%1)").arg(queued));
+    m_queueButton->setAccessibleName(m_queueButton->text());
+    m_queueButton->setEnabled(queued > 0 && !m_workspace.queueHasHardBlock());
+}
+
+void PreflightPanel::executeSinglePair()
+{
+    if (!m_workspace.findAsset() || !m_workspace.replaceAsset())
+        return;
+    const MediaAsset source = *m_workspace.findAsset();
+    const MediaAsset replacement = *m_workspace.replaceAsset();
+    // A soft timecode warning is waived while the timecode fix is on; every other one needs review.
+    bool needsReview = false;
+    for (const ReplaceWarning &warning : m_workspace.fcpDoc().warnings(source, replacement)) {
+        const bool waived = !warning.isHard && warning.message.find("Timecode") != std::string::npos && m_workspace.repairTimecode();
+        needsReview = needsReview || !waived;
+    }
+    if (!needsReview)
+        m_workspace.executeQueue({ MatchPair(source, replacement) });
+    else
+        m_workspace.reviewPair(MatchPair(source, replacement));
+}
+
+void PreflightPanel::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), barMaterial(palette()));
+}
+
+} // namespace Quorvane

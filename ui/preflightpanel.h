@@ -1,0 +1,40 @@
+#pragma once
+
+#include "observable.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace Quorvane {
+
+class Workspace;
+class SymbolView;
+
+// The verdict on the current pair and the two execute buttons.
+class PreflightPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PreflightPanel(Workspace &workspace, QWidget *parent = nullptr);
+
+    bool hasHardBlock() const;
+    bool hasTimecodeMismatch() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void executeSinglePair();
+
+    Workspace &m_workspace;
+    QWidget *m_hardLine;
+    QWidget *m_timecodeLine;
+    QPushButton *m_singleButton;
+    QPushButton *m_queueButton;
+    Subscription m_workspaceChanges;
+    Subscription m_documentChanges;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,158 @@
+#include "queuedrawer.h"
+
+#include "queuepaircard.h"
+#include "symbols.h"
+#include "theme.h"
+#include "viewparts.h"
+#include "workspace.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace Quorvane {
+
+using namespace Theme;
+
+namespace {
+
+class FilledWidget : public QWidget
+{
+public:
+    FilledWidget(std::function<QColor(const QPalette &)> fill, QWidget *parent) : QWidget(parent), m_fill(std::move(fill)) { }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_fill(palette())); }
+
+private:
+    std::function<QColor(const QPalette &)> m_fill;
+};
+
+} // namespace
+
+QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
+{
+    setObjectName("queueDrawer");
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new FilledWidget([](const QPalette &p) { return ultraThinMaterial(p); }, this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 16, 8);
+    headerRow->addWidget(makeLabel("Relink Queue", Theme::font(TextStyle::headline), header));
+    m_count = makeLabel(QString(), Theme::font(TextStyle::subheadline), header);
+    m_count->setObjectName("queueCountLabel");
+    setTextColour(m_count, semantic(Semantic::secondary, palette()));
+    headerRow->addWidget(m_count);
+    headerRow->addStretch(1);
+    m_addButton = new QPushButton(Symbols::icon("plus.circle", accent(palette())), "Add Pair", header);
+    m_addButton->setObjectName("addPairButton");
+    connect(m_addButton, &QPushButton::clicked, this, [this] { m_workspace.tryAddSelectedToQueue(); });
+    headerRow->addWidget(m_addButton);
+    m_clearButton = new QPushButton("Clear", header);
+    m_clearButton->setObjectName("clearQueueButton");
+    m_clearButton->setFlat(true);
+    m_clearButton->setStyleSheet("QPushButton { border: none; padding: 2px 6px; }");
+    tintButton(m_clearButton, standard(Standard::red, palette()));
+    connect(m_clearButton, &QPushButton::clicked, this, [this] { m_workspace.clearQueue(); });
+    headerRow->addWidget(m_clearButton);
+    layout->addWidget(header);
+    layout->addWidget(makeDivider(Qt::Horizontal, this));
+
+    // The hint and the strip take turns; the drawer is as high as the one shown.
+    auto *empty = new FilledWidget([](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.02); }, this);
+    m_emptyHint = empty;
+    empty->setObjectName("queueEmptyHint");
+    auto *emptyRow = new QHBoxLayout(empty);
+    emptyRow->setContentsMargins(12, 12, 12, 12);
+    emptyRow->setSpacing(8);
+    emptyRow->addStretch(1);
+    emptyRow->addWidget(new SymbolView("tray", 14, [](const QPalette &p) { return semantic(Semantic::tertiary, p); }, empty));
+    QLabel *hint = makeLabel("Select target(s) on the left + one replacement on the right, then tap Add Pair.", Theme::font(TextStyle::caption), empty);
+    setTextColour(hint, semantic(Semantic::tertiary, palette()));
+    emptyRow->addWidget(hint);
+    emptyRow->addStretch(1);
+    layout->addWidget(empty);
+
+    auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
+    scroll->setObjectName("queueStrip");
+    scroll->setFixedHeight(140);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    m_strip = new FilledWidget([](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.03); }, scroll);
+    m_cards = new QHBoxLayout(m_strip);
+    m_cards->setContentsMargins(10, 10, 10, 10);
+    m_cards->setSpacing(10);
+    m_cards->addStretch(1);
+    scroll->setWidget(m_strip);
+    layout->addWidget(scroll);
+
+    m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
+        switch (field) {
+        case WorkspaceField::queue:
+            rebuildCards();
+            refresh();
+            break;
+        case WorkspaceField::selectedProjectIDs:
+        case WorkspaceField::selectedBrowserIDs:
+        case WorkspaceField::findAsset:
+        case WorkspaceField::replaceAsset:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
+    // Warnings follow the tree; a new document empties the queue through the workspace.
+    m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &) { refresh(); });
+    rebuildCards();
+    refresh();
+}
+
+bool QueueDrawer::canAddPair() const
+{
+    const FCPXMLDocument &document = m_workspace.fcpDoc();
+    auto anySelected = [](const std::vector<MediaAsset> &assets, const std::set<std::string> &ids) {
+        return !ids.empty() && std::any_of(assets.begin(), assets.end(), [&](const MediaAsset &a) { return ids.count(a.id()) > 0; });
+    };
+    const bool selection = anySelected(document.projectAssets(), m_workspace.selectedProjectIDs())
+            && anySelected(document.eventOnlyAssets(), m_workspace.selectedBrowserIDs());
+    return selection || (m_workspace.findAsset() && m_workspace.replaceAsset());
+}
+
+void QueueDrawer::refresh()
+{
+    const size_t count = m_workspace.queue().size();
+    m_count->setText(count == 0 ? QStringLiteral("\u2014 empty") : QStringLiteral("\u2014 %1 pair(s)").arg(count));
+    m_addButton->setEnabled(canAddPair());
+    m_clearButton->setVisible(count > 0);
+    m_emptyHint->setVisible(count == 0);
+    m_scroll->setVisible(count > 0);
+}
+
+void QueueDrawer::rebuildCards()
+{
+    while (m_cards->count() > 1) {
+        // Later: the card whose remove control asked for this is still in its click handler.
+        QLayoutItem *item = m_cards->takeAt(0);
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    int position = 0;
+    for (const MatchPair &pair : m_workspace.queue()) {
+        const Uuid id = pair.id;
+        auto *card = new QueuePairCard(pair, m_workspace.fcpDoc().warnings(pair.source, pair.replacement),
+                                       [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
+        m_cards->insertWidget(position++, card);
+    }
+}
+
+} // namespace Quorvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "observable.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QHBoxLayout;
+
+namespace Quorvane {
+
+class Workspace;
+
+// The Relink Queue: its count, "Add Pair", "Clear", and the queued pairs as cards.
+class QueueDrawer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QueueDrawer(Workspace &workspace, QWidget *parent = nullptr);
+
+    // "Add Pair" is enabled when a listed target and a listed replacement are selected, or a
+    // current target and replacement are set.
+    bool canAddPair() const;
+
+private:
+    void refresh();
+    void rebuildCards();
+
+    Workspace &m_workspace;
+    QLabel *m_count;
+    QPushButton *m_addButton;
+    QPushButton *m_clearButton;
+    QWidget *m_emptyHint;
+    QScrollArea *m_scroll;
+    QWidget *m_strip;
+    QHBoxLayout *m_cards;
+    Subscription m_workspaceChanges;
+    Subscription m_documentChanges;
+};
+
+} // namespace Quorvane

@@ -1,0 +1,117 @@
+#include "queuepaircard.h"
+
+#include "qtconvert.h"
+#include "symbols.h"
+#include "theme.h"
+#include "viewparts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Quorvane {
+
+using namespace Theme;
+
+namespace {
+
+QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new SymbolView(symbol, 10, std::move(iconColour), row));
+    // One line at most: long names are cut short.
+    const QFont captionFont = Theme::font(TextStyle::caption);
+    auto *name = new QLabel(row);
+    name->setObjectName("clipName");
+    name->setFont(captionFont);
+    name->setTextFormat(Qt::PlainText);
+    const QString text = toQString(asset.displayName());
+    name->setText(QFontMetrics(captionFont).elidedText(text, Qt::ElideRight, 170));
+    name->setToolTip(text);
+    name->setAccessibleName(text);
+    setTextColour(name, asset.fileExists() ? semantic(Semantic::primary, row->palette()) : standard(Standard::red, row->palette()));
+    layout->addWidget(name, 1);
+    return row;
+}
+
+} // namespace
+
+QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent)
+    : QWidget(parent), m_pair(std::move(pair)), m_warnings(std::move(warnings)), m_onRemove(std::move(onRemove))
+{
+    setObjectName("queuePairCard");
+    setFixedWidth(220);
+    setAccessibleName(toQString(m_pair.source.displayName() + " to " + m_pair.replacement.displayName()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, this));
+    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, this));
+
+    for (const ReplaceWarning &warning : m_warnings) {
+        auto *row = new QWidget(this);
+        row->setObjectName("warningLine");
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(4);
+        const bool hard = warning.isHard;
+        auto colour = [hard](const QPalette &p) { return standard(hard ? Standard::red : Standard::orange, p); };
+        auto *icon = new SymbolView(hard ? "xmark.octagon.fill" : "exclamationmark.triangle.fill", 10, colour, row);
+        rowLayout->addWidget(icon, 0, Qt::AlignTop);
+        rowLayout->setAlignment(icon, Qt::AlignTop);
+        auto *message = new QLabel(row);
+        message->setObjectName("warningMessage");
+        message->setTextFormat(Qt::PlainText);
+        message->setFont(systemFont(9));
+        message->setWordWrap(true);
+        message->setText(toQString(warning.message));
+        // At most three lines: the label keeps its full height for up to three lines of text.
+        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * 3);
+        setTextColour(message, colour(row->palette()));
+        rowLayout->addWidget(message, 1);
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+
+    auto *remove = new QToolButton(this);
+    remove->setObjectName("removePairButton");
+    remove->setAccessibleName("Remove pair");
+    remove->setToolTip("Remove pair");
+    remove->setAutoRaise(true);
+    remove->setIcon(Symbols::icon("xmark.circle.fill", semantic(Semantic::secondary, palette())));
+    remove->setIconSize(QSize(12, 12));
+    remove->setFixedSize(20, 20);
+    remove->move(220 - 20 - 2, 2);
+    remove->raise();
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (m_onRemove)
+            m_onRemove();
+    });
+}
+
+bool QueuePairCard::hasHard() const
+{
+    return std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+}
+
+void QueuePairCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QPalette &p = palette();
+    painter.fillPath(path, hasHard() ? withOpacity(standard(Standard::red, p), 0.08) : withOpacity(semantic(Semantic::primary, p), 0.05));
+    painter.setPen(QPen(hasHard() ? withOpacity(standard(Standard::red, p), 0.4) : withOpacity(semantic(Semantic::secondary, p), 0.2), 1));
+    painter.drawPath(path);
+}
+
+} // namespace Quorvane

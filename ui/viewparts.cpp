@@ -1,0 +1,118 @@
+#include "viewparts.h"
+
+#include "symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Quorvane {
+
+SymbolView::SymbolView(const QString &symbol, int pixelSize, std::function<QColor(const QPalette &)> colour, QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_size(pixelSize), m_colour(std::move(colour))
+{
+    setFixedSize(pixelSize, pixelSize);
+    setAccessibleName(symbol);
+}
+
+void SymbolView::setSymbol(const QString &symbol, std::function<QColor(const QPalette &)> colour)
+{
+    m_symbol = symbol;
+    m_colour = std::move(colour);
+    setAccessibleName(symbol);
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, Symbols::pixmap(m_symbol, m_size, m_colour(palette()), devicePixelRatioF()));
+}
+
+QLabel *makeLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QWidget *makeIconLabel(const QString &symbol, const QString &text, const QFont &font,
+                       std::function<QColor(const QPalette &)> iconColour, QWidget *parent, int spacing)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    const int size = qMax(12, QFontMetrics(font).height());
+    layout->addWidget(new SymbolView(symbol, size, std::move(iconColour), row), 0, Qt::AlignVCenter);
+    QLabel *label = makeLabel(text, font, row);
+    label->setObjectName("text");
+    layout->addWidget(label, 1);
+    row->setAccessibleName(text);
+    return row;
+}
+
+RoundedPanel::RoundedPanel(qreal radius, std::function<QColor(const QPalette &)> fill, QWidget *parent)
+    : QWidget(parent), m_radius(radius), m_fill(std::move(fill))
+{
+}
+
+void RoundedPanel::setFill(std::function<QColor(const QPalette &)> fill)
+{
+    m_fill = std::move(fill);
+    update();
+}
+
+void RoundedPanel::setBorder(std::function<QColor(const QPalette &)> border)
+{
+    m_border = std::move(border);
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(box, m_radius, m_radius);
+    if (m_fill)
+        painter.fillPath(path, m_fill(palette()));
+    if (m_border) {
+        painter.setPen(QPen(m_border(palette()), 1));
+        painter.drawPath(path);
+    }
+}
+
+QFrame *makeDivider(Qt::Orientation orientation, QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, Theme::semantic(Theme::Semantic::quaternary, p).darker(150));
+    line->setPalette(p);
+    return line;
+}
+
+void tintButton(QPushButton *button, const QColor &colour, bool prominent)
+{
+    QPalette p = button->palette();
+    if (prominent) {
+        p.setColor(QPalette::Button, colour);
+        p.setColor(QPalette::ButtonText, Qt::white);
+    } else {
+        p.setColor(QPalette::ButtonText, colour);
+    }
+    button->setPalette(p);
+}
+
+} // namespace Quorvane

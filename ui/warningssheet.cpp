@@ -1,0 +1,103 @@
+#include "warningssheet.h"
+
+#include "qtconvert.h"
+#include "theme.h"
+#include "viewparts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Quorvane {
+
+using namespace Theme;
+
+WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function<void()> onConfirm, std::function<void()> onCancel,
+                             QWidget *parent)
+    : QDialog(parent), m_warnings(std::move(warnings)), m_onConfirm(std::move(onConfirm)), m_onCancel(std::move(onCancel))
+{
+    setObjectName("warningsSheet");
+    setWindowTitle("Compatibility Warnings");
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(460, 320);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(20);
+
+    QFont titleFont = Theme::font(TextStyle::title2);
+    titleFont.setBold(true);
+    QWidget *title = makeIconLabel("exclamationmark.triangle.fill", "Compatibility Warnings", titleFont,
+                                   [](const QPalette &p) { return standard(Standard::orange, p); }, this);
+    setTextColour(title->findChild<QLabel *>("text"), standard(Standard::orange, palette()));
+    layout->addWidget(title);
+    QLabel *intro = makeLabel("The following issues were detected between the source and replacement clips.", Theme::font(TextStyle::body), this);
+    intro->setWordWrap(true);
+    setTextColour(intro, semantic(Semantic::secondary, palette()));
+    layout->addWidget(intro);
+
+    auto *list = new RoundedPanel(10, [](const QPalette &p) { return semantic(Semantic::quaternary, p); }, this);
+    list->setObjectName("warningList");
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(14, 14, 14, 14);
+    listLayout->setSpacing(10);
+    for (const ReplaceWarning &warning : m_warnings) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        const bool hard = warning.isHard;
+        auto *icon = new SymbolView(hard ? "xmark.octagon.fill" : "exclamationmark.triangle.fill", 14,
+                                    [hard](const QPalette &p) { return standard(hard ? Standard::red : Standard::orange, p); }, list);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        QLabel *message = makeLabel(toQString(warning.message), Theme::font(TextStyle::callout), list);
+        message->setObjectName("warningMessage");
+        message->setWordWrap(true);
+        row->addWidget(message, 1);
+        listLayout->addLayout(row);
+    }
+    layout->addWidget(list);
+    layout->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    m_cancel = new QPushButton("Cancel", this);
+    m_cancel->setObjectName("cancelButton");
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &WarningsSheet::reject);
+    // Command-Escape (Control-Escape elsewhere).
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
+    connect(shortcut, &QShortcut::activated, m_cancel, &QPushButton::click);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    m_proceed = new QPushButton(hasHard() ? QStringLiteral("Blocked \u2014 Cannot Proceed") : QStringLiteral("Proceed Anyway"), this);
+    m_proceed->setObjectName("proceedButton");
+    m_proceed->setAutoDefault(false);
+    tintButton(m_proceed, standard(hasHard() ? Standard::red : Standard::orange, palette()), true);
+    m_proceed->setEnabled(!hasHard());
+    connect(m_proceed, &QPushButton::clicked, this, [this] {
+        m_answered = true;
+        if (m_onConfirm)
+            m_onConfirm();
+        accept();
+    });
+    buttons->addWidget(m_proceed);
+    layout->addLayout(buttons);
+}
+
+bool WarningsSheet::hasHard() const
+{
+    return std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+}
+
+void WarningsSheet::reject()
+{
+    if (!m_answered) {
+        m_answered = true;
+        if (m_onCancel)
+            m_onCancel();
+    }
+    QDialog::reject();
+}
+
+} // namespace Quorvane
