@@ -45,11 +45,9 @@ AboutView::AboutView(QWidget *parent) : QDialog(parent)
     setObjectName("aboutView");
     setWindowTitle("About Quorvane");
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(480);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(25);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     layout->addWidget(new SymbolView("arrow.triangle.2.circlepath.circle.fill", 64, [](const QPalette &p) { return accent(p); }, this),
                       0, Qt::AlignHCenter);
@@ -103,6 +101,10 @@ AboutView::AboutView(QWidget *parent) : QDialog(parent)
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(shortcut, &QShortcut::activated, close, &QPushButton::click);
     layout->addWidget(close, 0, Qt::AlignHCenter);
+
+    // 480 wide whatever the window; as high as the content at that width.
+    const int height = layout->hasHeightForWidth() ? layout->heightForWidth(480) : layout->sizeHint().height();
+    setFixedSize(480, height);
 }
 
 void AboutView::paintEvent(QPaintEvent *)

@@ -34,6 +34,7 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
     layout->addWidget(makeDivider(Qt::Horizontal, this));
 
     m_content = new QStackedWidget(this);
+    m_content->setObjectName("contentStack");
     m_content->addWidget(new WelcomeGuide(m_content));
     auto *working = new QWidget(m_content);
     working->setObjectName("workingArea");
@@ -113,20 +114,27 @@ void ContentView::dragMoveEvent(QDragMoveEvent *event)
 
 void ContentView::dropEvent(QDropEvent *event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty()) {
+    if (acceptDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    // Only the first item counts; anything that is not a local file of an accepted kind is ignored.
+}
+
+bool ContentView::acceptDrop(const QMimeData &data)
+{
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty())
+        return false;
+    // Only the first item counts; anything that is not a local file of an accepted kind is
+    // ignored, though the drop itself was accepted.
     const QUrl url = urls.first();
     if (!url.isLocalFile())
-        return;
+        return true;
     const QString path = url.toLocalFile();
     if (!isAcceptedFile(path))
-        return;
+        return true;
     QTimer::singleShot(0, this, [this, path] { openFile(std::filesystem::path(path.toStdString())); });
+    return true;
 }
 
 QMessageBox *ContentView::alert(const QString &title) const

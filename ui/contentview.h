@@ -12,6 +12,7 @@
 #include <memory>
 
 class QMessageBox;
+class QMimeData;
 class QStackedWidget;
 
 namespace Quorvane {
@@ -39,6 +40,8 @@ public:
     // Loads a file as a drop does: clears the workspace and the document, loads, and reports a
     // failure in "Load Error"; a project-only export gets its alert 0.6 seconds later.
     void openFile(const std::filesystem::path &path);
+    // What a drop does with its items: false when it carries no file URL at all.
+    bool acceptDrop(const QMimeData &data);
 
     // The sheets and alerts on screen now, for the application and its tests.
     AboutView *aboutSheet() const { return m_about; }

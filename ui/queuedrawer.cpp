@@ -152,6 +152,7 @@ void QueueDrawer::rebuildCards()
         auto *card = new QueuePairCard(pair, m_workspace.fcpDoc().warnings(pair.source, pair.replacement),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
         m_cards->insertWidget(position++, card);
+        card->show(); // a child made after its parent was shown starts hidden
     }
 }
 

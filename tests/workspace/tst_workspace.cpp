@@ -1,4 +1,5 @@
 #include "../core/testsupport.h"
+#include "../support/fakeservices.h"
 #include "workspace.h"
 
 #include <map>
@@ -7,36 +8,6 @@ using namespace Quorvane;
 using namespace Quorvane::Test;
 
 namespace {
-
-class FakeServices : public PlatformServices
-{
-public:
-    void showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override
-    {
-        proposedNames.push_back(proposedName);
-        pendingAnswer = std::move(done);
-    }
-    std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override
-    {
-        if (failWrites)
-            return std::string("Permission denied");
-        written[path] = bytes;
-        return std::nullopt;
-    }
-    void openURL(const std::string &url) override { openedURLs.push_back(url); }
-
-    void answer(std::optional<std::filesystem::path> chosen)
-    {
-        auto done = std::move(pendingAnswer);
-        done(std::move(chosen));
-    }
-
-    std::vector<std::string> proposedNames;
-    std::function<void(std::optional<std::filesystem::path>)> pendingAnswer;
-    std::map<std::filesystem::path, std::string> written;
-    std::vector<std::string> openedURLs;
-    bool failWrites = false;
-};
 
 std::vector<std::string> ids(const std::vector<MediaAsset> &assets)
 {

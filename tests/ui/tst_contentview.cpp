@@ -1,0 +1,304 @@
+// The whole window: intake by drop, pairing, the sheets and alerts, executing and saving.
+
+#include "uitestsupport.h"
+
+#include "aboutview.h"
+#include "assettables.h"
+#include "assettableview.h"
+#include "warningssheet.h"
+
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+class tst_ContentView : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void drop(ContentView &view, const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QVERIFY(view.acceptDrop(mime));
+        QTest::qWait(20); // the load runs on the next turn of the event loop
+    }
+    static QUrl url(const std::filesystem::path &path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+    static bool showsWorkingArea(ContentView &view) { return child<QStackedWidget>(&view, "contentStack")->currentIndex() == 1; }
+    static QMessageBox *waitForAlert(ContentView &view, const QString &title)
+    {
+        QMessageBox *box = nullptr;
+        for (int i = 0; i < 100 && !(box = view.alert(title)); ++i)
+            QTest::qWait(10);
+        return box;
+    }
+    static QAbstractButton *buttonTitled(QMessageBox *box, const QString &text)
+    {
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+
+private slots:
+    void dropsLoadAcceptedFilesOnly()
+    {
+        Window window;
+        QTemporaryDir folder;
+        const std::filesystem::path root(folder.path().toStdString());
+        std::filesystem::copy_file(fixture("event-export.fcpxml"), root / "Edit.FCPXML");
+        std::filesystem::copy_file(fixture("event-export.fcpxml"), root / "Edit.xml");
+
+        drop(window.view, { url(root / "Edit.xml") });
+        QVERIFY(!showsWorkingArea(window.view));
+        QVERIFY(!window.workspace().loadError());
+
+        drop(window.view, { url(root / "Edit.FCPXML"), url(fixture("project-only.fcpxml")), url(root / "Edit.xml") });
+        QVERIFY(showsWorkingArea(window.view));
+        QCOMPARE(window.workspace().fcpDoc().projectName(), std::string("Edit 1"));
+        QVERIFY(!window.workspace().showProjectLevelWarning());
+
+        // A bundle, upper or lower case, either bundle extension.
+        std::filesystem::create_directories(root / "Cut.fcpmld");
+        writeBytes(root / "Cut.fcpmld" / "Info.fcpxml", readBytes(fixture("project-only.fcpxml")));
+        drop(window.view, { url(fixture("Bundle.FCPXMLD")) });
+        QCOMPARE(window.workspace().fcpDoc().assets().size(), size_t(8));
+        drop(window.view, { url(root / "Cut.fcpmld") });
+        QCOMPARE(window.workspace().fcpDoc().assets().size(), size_t(1));
+    }
+
+    void aDropWithoutFilesIsRefused()
+    {
+        Window window;
+        QMimeData text;
+        text.setText("Edit.fcpxml");
+        QVERIFY(!window.view.acceptDrop(text));
+    }
+
+    void aBadFileEmptiesTheWindowAndSaysWhy()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        QTemporaryDir folder;
+        const std::filesystem::path plist = std::filesystem::path(folder.path().toStdString()) / "Edit.fcpxml";
+        writeBytes(plist, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+        drop(window.view, { url(plist) });
+        QVERIFY(!showsWorkingArea(window.view));
+        QVERIFY(window.workspace().queue().empty());
+        QMessageBox *box = waitForAlert(window.view, "Load Error");
+        QVERIFY(box);
+        QVERIFY(box->informativeText().contains("Not a valid FCPXML file (root element: 'plist')."));
+        QVERIFY(box->windowModality() == Qt::WindowModal);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!window.workspace().loadError());
+    }
+
+    void aProjectOnlyExportGetsItsAlertLater()
+    {
+        Window window;
+        drop(window.view, { url(fixture("project-only.fcpxml")) });
+        QVERIFY(showsWorkingArea(window.view));
+        QVERIFY(!window.workspace().showProjectLevelWarning());
+        QTest::qWait(300);
+        QVERIFY(!window.workspace().showProjectLevelWarning());
+        QMessageBox *box = waitForAlert(window.view, "Project XML Detected");
+        QVERIFY(box);
+        QVERIFY(box->informativeText().contains("This XML only contains clips currently placed in your timeline."));
+        buttonTitled(box, "Continue")->click();
+        QTRY_VERIFY(!window.workspace().showProjectLevelWarning());
+        QVERIFY(showsWorkingArea(window.view));
+    }
+
+    void pairingByHandAndExecutingTheQueue()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        window.workspace().setSelectedProjectIDs({ "r10", "r11" });
+        window.workspace().setSelectedBrowserIDs({ "r20" });
+        child(&window.view, "addPairButton")->click();
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
+        QCOMPARE(panel->projectTable()->selectionModel()->selectedRows().size(), 2);
+
+        auto *queueButton = child(&window.view, "executeQueueButton");
+        QCOMPARE(queueButton->text(), QStringLiteral("Execute Relink Queue (2)"));
+        QVERIFY(queueButton->isEnabled());
+        queueButton->click();
+        QMessageBox *box = waitForAlert(window.view, "Relink Complete");
+        QVERIFY(box);
+        QVERIFY(box->informativeText().contains("Successfully updated 4 instances."));
+        QCOMPARE(queueButton->text(), QStringLiteral("Execute Relink Queue (0)"));
+        QVERIFY(!queueButton->isEnabled());
+
+        // Save XML: the panel proposes the writer's name; cancelling writes nothing.
+        buttonTitled(box, "Save XML")->click();
+        QTRY_COMPARE(window.services.proposedNames.size(), size_t(1));
+        QCOMPARE(window.services.proposedNames.back(), std::string("Edit 1-Relinked.fcpxml"));
+        window.services.answer(std::nullopt);
+        QVERIFY(window.services.written.empty());
+        QVERIFY(!window.workspace().showSuccessAlert());
+    }
+
+    void autoMatchQueuesProposals()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *autoMatch = child(&window.view, "autoMatchButton");
+        QCOMPARE(autoMatch->toolTip(), QStringLiteral("Matches offline clips by filename stem + compatible frame rate"));
+        autoMatch->click();
+        QCOMPARE(window.workspace().queue().size(), size_t(3));
+        autoMatch->click();
+        QCOMPARE(window.workspace().queue().size(), size_t(3));
+    }
+
+    void aHardBlockedPairOffersOnlyCancel()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().setSelectedProjectIDs({ "r13" });
+        window.workspace().setSelectedBrowserIDs({ "r21" });
+        child(&window.view, "addPairButton")->click();
+        QTRY_VERIFY(window.view.warningsSheet());
+        WarningsSheet *sheet = window.view.warningsSheet();
+        QCOMPARE(sheet->size(), QSize(460, 320));
+        QVERIFY(sheet->hasHard());
+        QCOMPARE(sheet->proceedButton()->text(), QStringLiteral("Blocked \u2014 Cannot Proceed"));
+        QVERIFY(!sheet->proceedButton()->isEnabled());
+        // Command-Escape is Control-Escape off the Mac.
+        QTest::keyClick(sheet, Qt::Key_Escape, Qt::ControlModifier);
+        QTRY_VERIFY(!window.view.warningsSheet());
+        QVERIFY(!window.workspace().showWarningsSheet());
+        QVERIFY(!window.workspace().pendingPair());
+        QVERIFY(window.workspace().queue().empty());
+    }
+
+    void aSinglePairWithWarningsIsQueuedFromTheSheet()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        // r10 (25 fps, 10 s) with r22 (25 fps, 6 s, later start): timecode and shorter, both soft.
+        w.setSelectedProjectIDs({ "r10" });
+        w.setTargetFromSelection();
+        w.setSelectedBrowserIDs({ "r22" });
+        w.setReplacementFromSelection();
+        auto *single = child(&window.view, "executeSinglePairButton");
+        QVERIFY(single->isEnabled());
+        single->click();
+        QTRY_VERIFY(window.view.warningsSheet());
+        WarningsSheet *sheet = window.view.warningsSheet();
+        QCOMPARE(sheet->proceedButton()->text(), QStringLiteral("Proceed Anyway"));
+        sheet->proceedButton()->click();
+        QTRY_VERIFY(!window.view.warningsSheet());
+        QCOMPARE(w.queue().size(), size_t(1));
+        QVERIFY(!w.findAsset());
+        QVERIFY(!w.showSuccessAlert());
+    }
+
+    void aSinglePairWhoseOnlyWarningIsTheTimecodeRunsAtOnce()
+    {
+        Window window;
+        QTemporaryDir folder;
+        const std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "tc.fcpxml";
+        writeBytes(file, "<fcpxml version=\"1.11\"><resources><format id=\"f\" frameDuration=\"1/25s\"/>"
+                         "<asset id=\"s\" name=\"s.mov\" format=\"f\" start=\"3600s\" hasVideo=\"1\"/>"
+                         "<asset id=\"r\" name=\"r.mov\" format=\"f\" start=\"0s\" hasVideo=\"1\"/>"
+                         "<asset id=\"q\" name=\"q.mov\" format=\"f\" hasVideo=\"1\"/></resources><library><event>"
+                         "<asset-clip ref=\"r\"/><project name=\"Edit 1\"><sequence><spine>"
+                         "<asset-clip ref=\"s\" start=\"3601s\"/><clip><video ref=\"s\" start=\"3601s\"/></clip><asset-clip ref=\"q\"/>"
+                         "</spine></sequence></project></event></library></fcpxml>");
+        window.view.openFile(file);
+        Workspace &w = window.workspace();
+        w.tryAddToQueue(window.asset("q"), window.asset("r"));
+        w.setRepairTimecode(false);
+        w.setSelectedProjectIDs({ "s" });
+        w.setTargetFromSelection(); // starts at 3600 s
+        w.setSelectedBrowserIDs({ "r" });
+        w.setReplacementFromSelection(); // starts at 0 s: the option switches itself on
+        QVERIFY(w.repairTimecode());
+        QVERIFY(!child<QWidget>(&window.view, "timecodeVerdict")->isVisible());
+        w.setRepairTimecode(false);
+        QVERIFY(child<QWidget>(&window.view, "timecodeVerdict")->isVisible());
+        w.setRepairTimecode(true);
+        child(&window.view, "executeSinglePairButton")->click();
+        QMessageBox *box = waitForAlert(window.view, "Relink Complete");
+        QVERIFY(box);
+        QVERIFY(box->informativeText().contains("Successfully updated 2 instances."));
+        QCOMPARE(w.queue().size(), size_t(1));
+
+        // Saving: success writes the bytes, a failure says so and keeps the result.
+        buttonTitled(box, "Save XML")->click();
+        QTRY_COMPARE(window.services.proposedNames.size(), size_t(1));
+        window.services.answer(std::filesystem::path("/out/Edit 1-Relinked.fcpxml"));
+        QCOMPARE(window.services.written.at("/out/Edit 1-Relinked.fcpxml"), *w.resultData());
+        window.services.failWrites = true;
+        w.saveResult();
+        window.services.answer(std::filesystem::path("/locked/x.fcpxml"));
+        QMessageBox *failure = waitForAlert(window.view, "Save Error");
+        QVERIFY(failure);
+        QVERIFY(failure->informativeText().contains("x.fcpxml"));
+        QVERIFY(failure->informativeText().contains("Permission denied"));
+    }
+
+    void aHardBlockShowsTheRedVerdict()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        w.setSelectedProjectIDs({ "r13" });
+        w.setTargetFromSelection();
+        w.setSelectedBrowserIDs({ "r21" });
+        w.setReplacementFromSelection();
+        QVERIFY(child<QWidget>(&window.view, "hardBlockVerdict")->isVisible());
+        QVERIFY(!child<QWidget>(&window.view, "timecodeVerdict")->isVisible());
+        QVERIFY(!child(&window.view, "executeSinglePairButton")->isEnabled());
+    }
+
+    void theAboutSheetClosesWithCommandEscape()
+    {
+        Window window;
+        child(&window.view, "aboutButton")->click();
+        QTRY_VERIFY(window.view.aboutSheet());
+        AboutView *about = window.view.aboutSheet();
+        QCOMPARE(about->width(), 480);
+        QVERIFY(about->findChild<QPushButton *>("closeButton"));
+        QTest::keyClick(about, Qt::Key_Escape, Qt::ControlModifier);
+        QTRY_VERIFY(!window.workspace().showAbout());
+        QTRY_VERIFY(!window.view.aboutSheet());
+        child(&window.view, "aboutButton")->click();
+        QTRY_VERIFY(window.view.aboutSheet());
+        window.view.aboutSheet()->findChild<QPushButton *>("closeButton")->click();
+        QTRY_VERIFY(!window.workspace().showAbout());
+    }
+
+    void feedbackOpensAMailLink()
+    {
+        Window window;
+        child(&window.view, "feedbackButton")->click();
+        QCOMPARE(window.services.openedURLs.size(), size_t(1));
+        QVERIFY(window.services.openedURLs[0].rfind("mailto:", 0) == 0);
+    }
+
+    void everyButtonHasAnAccessibleName()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().addSuggestedMatches();
+        for (QAbstractButton *button : window.view.findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(!button->text().isEmpty() || !button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+        }
+        QCOMPARE(child(&window.view, "executeQueueButton")->accessibleName(), QStringLiteral("Execute Relink Queue (3)"));
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        QCOMPARE(panel->projectTable()->accessibleName(), QStringLiteral("Project Timeline"));
+        QCOMPARE(panel->eventTable()->accessibleName(), QStringLiteral("Event Browser"));
+    }
+};
+
+QTEST_MAIN(tst_ContentView)
+#include "tst_contentview.moc"

@@ -1,0 +1,317 @@
+// The panels of the working area: heading bar, tables, queue drawer.
+
+#include "uitestsupport.h"
+
+#include "assettables.h"
+#include "assettableview.h"
+#include "headingbar.h"
+#include "queuedrawer.h"
+#include "queuepaircard.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStackedWidget>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+class tst_Panels : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList columnTexts(AssetTableView *table, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            texts << table->model()->index(row, column).data().toString();
+        return texts;
+    }
+    static void selectRows(AssetTableView *table, const QStringList &names, int nameColumn)
+    {
+        table->clearSelection();
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            if (names.contains(table->model()->index(row, nameColumn).data().toString()))
+                table->selectionModel()->select(table->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+private slots:
+    void headingBarFollowsTheDocument()
+    {
+        Window window;
+        auto *title = child<QLabel>(&window.view, "titleLabel");
+        auto *close = child(&window.view, "closeDocumentButton");
+        QCOMPARE(title->text(), QStringLiteral("Vextrane ZUDERA+"));
+        QVERIFY(close->isHidden());
+        QCOMPARE(child<QLabel>(&window.view, "resourceCountLabel")->text(), QStringLiteral("0 Resources"));
+        QCOMPARE(child<QLabel>(&window.view, "versionLabel")->text(), QStringLiteral("v XML"));
+
+        window.view.openFile(fixture("event-export.fcpxml"));
+        QCOMPARE(title->text(), QStringLiteral("Edit 1"));
+        QVERIFY(!close->isHidden());
+        QCOMPARE(child<QLabel>(&window.view, "resourceCountLabel")->text(), QStringLiteral("8 Resources"));
+        QCOMPARE(child<QLabel>(&window.view, "versionLabel")->text(), QStringLiteral("v1.11 XML"));
+
+        window.workspace().tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        window.workspace().setRepairTimecode(false);
+        close->click();
+        QCOMPARE(title->text(), QStringLiteral("Vextrane ZUDERA+"));
+        QVERIFY(close->isHidden());
+        QVERIFY(window.workspace().queue().empty());
+        QVERIFY(!window.workspace().repairTimecode());
+        QCOMPARE(child<QStackedWidget>(&window.view, "contentStack")->currentIndex(), 0);
+    }
+
+    void modelsPassTheModelTester()
+    {
+        Window window;
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        QAbstractItemModelTester projectTester(panel->projectTable()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester eventTester(panel->eventTable()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().setProjectSortOrder({ { AssetAttribute::durationFrames, false } });
+        window.workspace().setTimelineMode(TimelineSortMode::status);
+        window.workspace().timelineModeChanged();
+        window.workspace().addSuggestedMatches();
+        window.workspace().setBrowserSortOrder({ { AssetAttribute::resolution, true } });
+        window.workspace().closeDocument();
+        window.view.openFile(fixture("project-only.fcpxml"));
+    }
+
+    void buttonsFollowTheSelection()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        auto *setTarget = child(&window.view, "setTargetButton");
+        auto *setReplacement = child(&window.view, "setReplacementButton");
+        auto *addPair = child(&window.view, "addPairButton");
+        QVERIFY(!setTarget->isEnabled());
+        QVERIFY(!setReplacement->isEnabled());
+        QVERIFY(!addPair->isEnabled());
+
+        selectRows(panel->projectTable(), { "A001C003.mov" }, 0);
+        QCOMPARE(window.workspace().selectedProjectIDs(), (std::set<std::string> { "r10" }));
+        QVERIFY(setTarget->isEnabled());
+        QVERIFY(!addPair->isEnabled());
+
+        selectRows(panel->eventTable(), { "a001c003.mxf" }, 1);
+        QVERIFY(setReplacement->isEnabled());
+        QVERIFY(addPair->isEnabled());
+
+        // Selections of clips that are no longer listed do not count; a current pair does.
+        window.workspace().setSelectedBrowserIDs({ "gone" });
+        QVERIFY(!addPair->isEnabled());
+        setTarget->click();
+        window.workspace().setSelectedBrowserIDs({ "r20" });
+        setReplacement->click();
+        window.workspace().setSelectedProjectIDs({});
+        window.workspace().setSelectedBrowserIDs({});
+        QVERIFY(addPair->isEnabled());
+        QCOMPARE(panel->projectTable()->selectionModel()->selectedRows().size(), 0);
+    }
+
+    void selectionSurvivesAResort()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *table = window.view.findChild<AssetTablesPanel *>()->projectTable();
+        selectRows(table, { "B002C001.mov" }, 0);
+        table->horizontalHeader()->sectionClicked(0); // by name
+        table->horizontalHeader()->sectionClicked(0); // reversed
+        QCOMPARE(window.workspace().projectSortOrder(), (std::vector<SortKey> { { AssetAttribute::displayName, false } }));
+        QCOMPARE(columnTexts(table, 0), (QStringList { "Interview.WAV", "B002C001.mov", "A001C004.mov", "A001C003.mov" }));
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("B002C001.mov"));
+        QCOMPARE(window.workspace().selectedProjectIDs(), (std::set<std::string> { "r13" }));
+    }
+
+    void sortingComparesTheShownTexts()
+    {
+        Window window;
+        QTemporaryDir folder;
+        const std::string resources =
+                "<format id=\"f\" frameDuration=\"1/25s\"/>"
+                "<asset id=\"a\" name=\"short.mov\" format=\"f\" duration=\"10s\" hasVideo=\"1\"/>"
+                "<asset id=\"b\" name=\"long.mov\" format=\"f\" duration=\"40s\" hasVideo=\"1\"/>"
+                "<asset id=\"e1\" name=\"beta\"/><asset id=\"e2\" name=\"Zulu\"/>";
+        writeBytes(std::filesystem::path(folder.path().toStdString()) / "t.fcpxml",
+                   "<fcpxml version=\"1.11\"><resources>" + resources + "</resources><library><event><asset-clip ref=\"e1\"/>"
+                   "<project name=\"P\"><sequence><spine><asset-clip ref=\"a\"/><asset-clip ref=\"b\"/></spine></sequence></project>"
+                   "</event></library></fcpxml>");
+        window.view.openFile(std::filesystem::path(folder.path().toStdString()) / "t.fcpxml");
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        panel->projectTable()->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(columnTexts(panel->projectTable(), 2), (QStringList { "1000 frames", "250 frames" }));
+        QCOMPARE(columnTexts(panel->eventTable(), 1), (QStringList { "Zulu", "beta" }));
+
+        panel->eventTable()->horizontalHeader()->sectionClicked(0); // "Status" does not sort
+        QCOMPARE(window.workspace().browserSortOrder(), (std::vector<SortKey> { { AssetAttribute::displayName, true } }));
+
+        // The mode picker drops the column sort.
+        auto *picker = child<QWidget>(&window.view, "timelineModePicker");
+        picker->findChildren<QAbstractButton *>().at(1)->click();
+        QCOMPARE(window.workspace().timelineMode(), TimelineSortMode::status);
+        QVERIFY(window.workspace().projectSortOrder().empty());
+        QCOMPARE(panel->projectTable()->horizontalHeader()->sortIndicatorSection(), -1);
+    }
+
+    void statusIconsAndBadges()
+    {
+        Window window;
+        QTemporaryDir folder;
+        const std::filesystem::path root(folder.path().toStdString());
+        writeBytes(root / "online.mov", "x");
+        const std::string url = "file://" + root.string();
+        writeBytes(root / "t.fcpxml",
+                   "<fcpxml version=\"1.11\"><resources><format id=\"f\" frameDuration=\"1/25s\"/>"
+                   "<asset id=\"on\" name=\"on.mov\" format=\"f\" hasVideo=\"1\" src=\"" + url + "/online.mov\"/>"
+                   "<asset id=\"off\" name=\"off.mov\" format=\"f\" hasVideo=\"1\"/>"
+                   "<asset id=\"q\" name=\"q.mov\" format=\"f\" hasVideo=\"1\" src=\"" + url + "/online.mov\"/>"
+                   "<asset id=\"done\" name=\"done.mov\" format=\"f\" hasVideo=\"1\"/>"
+                   "<asset id=\"e\" name=\"e.wav\" format=\"f\"/><asset id=\"e2\" name=\"e2.mov\" format=\"f\" hasVideo=\"1\"/>"
+                   "</resources><library><event><asset-clip ref=\"e\"/><project name=\"P\"><sequence><spine>"
+                   "<asset-clip ref=\"on\"/><asset-clip ref=\"off\"/><asset-clip ref=\"q\"/><asset-clip ref=\"done\"/>"
+                   "</spine></sequence></project></event></library></fcpxml>");
+        window.view.openFile(root / "t.fcpxml");
+        Workspace &w = window.workspace();
+        w.tryAddToQueue(window.asset("q"), window.asset("e2"));
+        w.executeQueue({ MatchPair(window.asset("done"), window.asset("e2")) });
+        w.setSelectedProjectIDs({ "off" });
+        w.setTargetFromSelection();
+        w.setSelectedBrowserIDs({ "e" });
+        w.setReplacementFromSelection();
+
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        QAbstractItemModel *project = panel->projectTable()->model();
+        auto row = [&](const QString &name) {
+            for (int r = 0; r < project->rowCount(); ++r)
+                if (project->index(r, 0).data().toString() == name)
+                    return project->index(r, 0);
+            return QModelIndex();
+        };
+        QCOMPARE(row("on.mov").data(AssetTableModel::StatusSymbolRole).toString(), QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(row("off.mov").data(AssetTableModel::StatusSymbolRole).toString(), QStringLiteral("questionmark.circle.fill"));
+        QCOMPARE(row("off.mov").data(AssetTableModel::NameColourRole).toInt(), int(AssetTableModel::Tint::red));
+        QCOMPARE(row("q.mov").data(AssetTableModel::StatusSymbolRole).toString(), QStringLiteral("link.badge.plus"));
+        QCOMPARE(row("done.mov").data(AssetTableModel::StatusSymbolRole).toString(), QStringLiteral("checkmark.seal.fill"));
+        QCOMPARE(row("off.mov").data(AssetTableModel::BadgeTextRole).toString(), QStringLiteral("TARGET"));
+        QCOMPARE(row("on.mov").data(AssetTableModel::BadgeTextRole).toString(), QString());
+
+        QAbstractItemModel *event = panel->eventTable()->model();
+        for (int r = 0; r < event->rowCount(); ++r) {
+            const QString name = event->index(r, 1).data().toString();
+            QCOMPARE(event->index(r, 1).data(AssetTableModel::BadgeTextRole).toString(), QStringLiteral("SOURCE")); // current or queued
+            QCOMPARE(event->index(r, 5).data(AssetTableModel::IsAudioRole).toBool(), name == "e.wav");
+            QCOMPARE(event->index(r, 0).data(AssetTableModel::IsOnlineRole).toBool(), false);
+        }
+    }
+
+    void queueDrawerCountsCardsAndClears()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *count = child<QLabel>(&window.view, "queueCountLabel");
+        auto *clear = child(&window.view, "clearQueueButton");
+        QCOMPARE(count->text(), QStringLiteral("\u2014 empty"));
+        QVERIFY(clear->isHidden());
+        QVERIFY(child<QWidget>(&window.view, "queueEmptyHint")->isVisible());
+
+        window.workspace().tryAddToQueue(window.asset("r11"), window.asset("r22"));
+        QCOMPARE(count->text(), QStringLiteral("\u2014 1 pair(s)"));
+        QVERIFY(!clear->isHidden());
+        window.workspace().addSuggestedMatches();
+        QCOMPARE(count->text(), QStringLiteral("\u2014 3 pair(s)"));
+
+        QList<QueuePairCard *> cards;
+        for (QueuePairCard *card : window.view.findChildren<QueuePairCard *>())
+            if (card->isVisible())
+                cards << card; // replaced cards wait hidden for their deletion
+        QCOMPARE(cards.size(), 3);
+        QueuePairCard *first = cards.first();
+        QCOMPARE(first->width(), 220);
+        QVERIFY(!first->hasHard());
+        QCOMPARE(first->findChildren<QWidget *>("warningLine").size(), 2); // timecode offset, shorter
+        auto *remove = child(first, "removePairButton");
+        QCOMPARE(remove->accessibleName(), QStringLiteral("Remove pair"));
+        remove->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
+        QCOMPARE(window.workspace().queue().front().source.id(), std::string("r10"));
+
+        // A hard pair's card is red.
+        window.workspace().confirmPendingPair(MatchPair(window.asset("r13"), window.asset("r21")));
+        bool sawHard = false;
+        for (QueuePairCard *card : window.view.findChildren<QueuePairCard *>())
+            sawHard = sawHard || (card->isVisible() && card->hasHard());
+        QVERIFY(sawHard);
+
+        clear->click();
+        QCOMPARE(count->text(), QStringLiteral("\u2014 empty"));
+        QVERIFY(window.workspace().queue().empty());
+    }
+
+    void copyPathCopiesTheSelectedClipsPath()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *table = window.view.findChild<AssetTablesPanel *>()->eventTable();
+        QMenu *none = table->makeContextMenu(&window.view);
+        QVERIFY(none->isEmpty());
+
+        window.workspace().setSelectedBrowserIDs({ "r23" });
+        QMenu *menu = table->makeContextMenu(&window.view);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Copy Path"));
+        menu->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/Volumes/Sound/Day 01/Interview (mix).wav"));
+
+        QTemporaryDir folder;
+        writeBytes(std::filesystem::path(folder.path().toStdString()) / "n.fcpxml",
+                   "<fcpxml version=\"1.11\"><resources><asset id=\"a\"/><asset id=\"nopath\" name=\"x\"/></resources><library><event>"
+                   "<asset-clip ref=\"nopath\"/><project><sequence><spine><asset-clip ref=\"a\"/></spine></sequence></project></event></library></fcpxml>");
+        window.view.openFile(std::filesystem::path(folder.path().toStdString()) / "n.fcpxml");
+        window.workspace().setSelectedBrowserIDs({ "nopath" });
+        QMenu *empty = table->makeContextMenu(&window.view);
+        empty->actions().first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void projectOnlyExportShowsTheGuideInTheEventColumn()
+    {
+        Window window;
+        window.view.openFile(fixture("project-only.fcpxml"));
+        QVERIFY(child<QWidget>(&window.view, "eventColumnGuide")->isVisible());
+        QVERIFY(!child(&window.view, "setReplacementButton")->isVisible());
+        QVERIFY(window.view.findChild<AssetTablesPanel *>()->projectTable()->isVisible());
+    }
+
+    void helpPopoverFollowsItsFlag()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *help = child(&window.view, "timecodeHelpButton");
+        QVERIFY(!help->accessibleName().isEmpty());
+        auto *popover = window.view.findChild<AssetTablesPanel *>()->helpPopover();
+        help->click();
+        QVERIFY(window.workspace().showTCHelp());
+        QVERIFY(popover->isVisible());
+        popover->hide(); // a click elsewhere
+        QVERIFY(!window.workspace().showTCHelp());
+
+        auto *option = child(&window.view, "timecodeFixCheckBox");
+        QVERIFY(option->isChecked());
+        option->click();
+        QVERIFY(!window.workspace().repairTimecode());
+        window.workspace().setRepairTimecode(true);
+        QVERIFY(option->isChecked());
+    }
+};
+
+QTEST_MAIN(tst_Panels)
+#include "tst_panels.moc"
