@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD := build/$(PRESET)
 EXAMPLE := build/example/Example Event.fcpxml
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test bench install clean
 
 all: build
 
@@ -18,7 +18,7 @@ build: configure
 
 run: build
 	scripts/prepare-example build/example >/dev/null
-	$(BUILD)/cli/quorvane-cli inspect "$(EXAMPLE)"
+	$(BUILD)/app/quorvane "$(EXAMPLE)"
 
 test: build
 	ctest --preset $(PRESET)
@@ -29,6 +29,12 @@ bench: bootstrap
 	build/release/bench/bench_core
 	build/release/bench/bench_workspace
 	bench/compare-xmllint build/release
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	-update-desktop-database $(PREFIX)/share/applications 2>/dev/null
+	-update-mime-database $(PREFIX)/share/mime 2>/dev/null
 
 clean:
 	rm -rf build

@@ -27,13 +27,18 @@ QuorvaneApp::QuorvaneApp(int &argc, char **argv) : QApplication(argc, argv)
 
 QuorvaneApp::~QuorvaneApp() = default;
 
-int QuorvaneApp::run()
+void QuorvaneApp::start()
 {
     m_window->show();
     // `quorvane FILE`, as a file manager's Open With passes it.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
         m_window->openFile(arguments.at(1).toStdString());
+}
+
+int QuorvaneApp::run()
+{
+    start();
     return exec();
 }
 

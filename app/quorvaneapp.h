@@ -18,6 +18,9 @@ public:
     ~QuorvaneApp() override;
 
     MainWindow *mainWindow() const { return m_window.get(); }
+    // Shows the window and opens the file named on the command line, if any.
+    void start();
+    // start(), then the event loop until the application quits.
     int run();
 
 protected:

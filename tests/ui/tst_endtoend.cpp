@@ -1,0 +1,80 @@
+// The real application, started with a file argument: relink two clips, save through the real
+// save dialog, and compare the saved bytes with the input outside the rewritten values.
+
+#include "uitestsupport.h"
+
+#include "mainwindow.h"
+#include "quorvaneapp.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+namespace {
+std::filesystem::path inputFile;
+QuorvaneApp *application = nullptr;
+}
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void relinkAndSaveGivesTheInputWithOnlyTheRewrittenValues()
+    {
+        ContentView *view = application->mainWindow()->contentView();
+        QTRY_COMPARE(view->workspace().fcpDoc().projectName(), std::string("Edit 1"));
+        QVERIFY(application->mainWindow()->isVisible());
+
+        // Pair A001C004 (start 3600 s) with its original (start 3603.6 s) by hand, and run the queue.
+        view->workspace().setSelectedProjectIDs({ "r11" });
+        view->workspace().setSelectedBrowserIDs({ "r22" });
+        child(view, "addPairButton")->click();
+        child(view, "executeQueueButton")->click();
+        QMessageBox *done = nullptr;
+        QTRY_VERIFY((done = view->alert("Relink Complete")));
+        QAbstractButton *save = nullptr;
+        for (QAbstractButton *button : done->buttons())
+            if (button->text() == "Save XML")
+                save = button;
+        QVERIFY(save);
+        save->click();
+
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = application->mainWindow()->findChild<QFileDialog *>()));
+        QTemporaryDir folder;
+        const QString target = folder.filePath("Relinked.fcpxml");
+        dialog->selectFile(target);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_VERIFY(QFile::exists(target));
+
+        std::string expected = readBytes(inputFile);
+        for (const char *element : { "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"" }) {
+            std::string after = element;
+            after.replace(after.find("r11"), 3, "r22");
+            after.replace(after.rfind("3601s"), 5, "3604.6s");
+            expected.replace(expected.find(element), std::string(element).size(), after);
+        }
+        QCOMPARE(readBytes(target.toStdString()), expected);
+    }
+};
+
+int main(int, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    inputFile = fixture("event-export.fcpxml");
+    std::string file = inputFile.string();
+    char *arguments[] = { argv[0], file.data(), nullptr };
+    int count = 2;
+    QuorvaneApp app(count, arguments);
+    application = &app;
+    app.start();
+    tst_EndToEnd test;
+    return QTest::qExec(&test, 1, argv);
+}
+
+#include "tst_endtoend.moc"
