@@ -151,7 +151,7 @@ void QueueDrawer::rebuildCards()
         const Uuid id = pair.id;
         auto *card = new QueuePairCard(pair, m_workspace.fcpDoc().warnings(pair.source, pair.replacement),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
-        m_cards->insertWidget(position++, card);
+        m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->show(); // a child made after its parent was shown starts hidden
     }
 }
