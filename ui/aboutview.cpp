@@ -34,6 +34,7 @@ QLabel *link(const QString &text, std::string_view address, QWidget *parent)
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(toQString(address), text.toHtmlEscaped()));
     label->setOpenExternalLinks(true);
     label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
     label->setAccessibleName(text);
     return label;
 }
