@@ -1,5 +1,6 @@
 #include "fcpxmldocument.h"
 
+#include "asciitext.h"
 #include "fileurl.h"
 
 #include <cerrno>
@@ -46,15 +47,6 @@ bool isEventClip(const XmlElement &element)
 {
     return element.hasName("asset-clip") || element.hasName("clip") || element.hasName("mc-clip")
             || element.hasName("ref-clip") || element.hasName("sync-clip");
-}
-
-std::string lowerAscii(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 } // namespace
@@ -164,7 +156,7 @@ void FCPXMLDocument::reset()
 
 void FCPXMLDocument::load(const std::filesystem::path &path)
 {
-    const std::string extension = lowerAscii(pathExtension(path.string()));
+    const std::string extension = asciiLower(pathExtension(path.string()));
     const std::filesystem::path file = (extension == "fcpxmld" || extension == "fcpmld") ? path / "Info.fcpxml" : path;
     loadData(readWholeFile(file));
 }

@@ -1,5 +1,6 @@
 #include "mediaasset.h"
 
+#include "asciitext.h"
 #include "fcpxmltime.h"
 
 #include <array>
@@ -43,27 +44,6 @@ std::string pathExtension(std::string_view path)
     return dot == std::string::npos ? std::string() : component.substr(dot + 1);
 }
 
-namespace {
-
-std::string asciiLower(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string asciiUpper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-} // namespace
 
 std::string MediaAsset::displayName() const
 {

@@ -1,5 +1,6 @@
 #include "stem.h"
 
+#include "asciitext.h"
 #include "mediaasset.h"
 
 #include <unicode/locid.h>
@@ -14,12 +15,7 @@ std::string unicodeLowercase(std::string_view text)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) {
         // The same result as the full mapping, without the conversions.
-        std::string lower(text);
-        for (char &c : lower) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return lower;
+        return asciiLower(std::string(text));
     }
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
