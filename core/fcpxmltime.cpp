@@ -3,6 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
 #include <vector>
 
 namespace Quorvane {
@@ -51,6 +57,7 @@ std::optional<double> parseStrictNumber(std::string_view text)
         return std::nullopt;
     if (text.front() == '+')
         text.remove_prefix(1);
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size())
@@ -65,6 +72,13 @@ std::optional<double> parseStrictNumber(std::string_view text)
         return negative ? -0.0 : 0.0;
     }
     return value;
+#else
+    // Standard libraries without floating-point from_chars: strtod in the C locale, whatever
+    // locale the application has set.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(text);
+    return strtod_l(copy.c_str(), nullptr, cLocale);
+#endif
 }
 
 std::vector<std::string_view> splitTimeText(std::string_view text, std::string &scratch)
