@@ -165,6 +165,16 @@ private:
         return true;
     }
 
+    // Steps over one character of text: printable ASCII at once, anything else checked.
+    bool step()
+    {
+        if (*m_p >= 0x20 && *m_p < 0x80) {
+            ++m_p;
+            return true;
+        }
+        return character();
+    }
+
     size_t spaces()
     {
         const Byte *start = m_p;
@@ -263,9 +273,7 @@ private:
             if (b == '&') {
                 if (!reference())
                     return false;
-            } else if (b >= 0x20 && b < 0x80) {
-                ++m_p;
-            } else if (!character()) {
+            } else if (!step()) {
                 return false;
             }
         }
@@ -360,9 +368,7 @@ private:
                 m_p += terminator.size();
                 return true;
             }
-            if (*m_p >= 0x20 && *m_p < 0x80)
-                ++m_p;
-            else if (!character())
+            if (!step())
                 return false;
         }
         return fail(start, unclosed);
@@ -380,9 +386,7 @@ private:
                 }
                 return fail(m_p, "\u201C--\u201D inside a comment");
             }
-            if (*m_p >= 0x20 && *m_p < 0x80)
-                ++m_p;
-            else if (!character())
+            if (!step())
                 return false;
         }
         return fail(start, "unclosed comment");
@@ -468,9 +472,7 @@ private:
                     return false;
             } else if (*m_p == '<') {
                 return fail(m_p, "\u201C<\u201D inside a declaration");
-            } else if (*m_p >= 0x20 && *m_p < 0x80) {
-                ++m_p;
-            } else if (!character()) {
+            } else if (!step()) {
                 return false;
             }
         }
