@@ -434,16 +434,20 @@ private:
         return true;
     }
 
+    bool space()
+    {
+        return spaces() > 0 || fail(m_p, "expected a space");
+    }
+
     bool externalID()
     {
         if (startsWith("SYSTEM")) {
             m_p += 6;
-            return (spaces() > 0 || fail(m_p, "expected a space")) && quotedLiteral(false);
+            return space() && quotedLiteral(false);
         }
         if (startsWith("PUBLIC")) {
             m_p += 6;
-            return (spaces() > 0 || fail(m_p, "expected a space")) && quotedLiteral(true)
-                    && (spaces() > 0 || fail(m_p, "expected a space")) && quotedLiteral(false);
+            return space() && quotedLiteral(true) && space() && quotedLiteral(false);
         }
         return true;
     }

@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -27,14 +26,12 @@ using namespace Theme;
 namespace {
 
 // A header strip 62 high on the ultra-thin material.
-class HeaderStrip : public QWidget
+RoundedPanel *headerStrip(QWidget *parent)
 {
-public:
-    explicit HeaderStrip(QWidget *parent) : QWidget(parent) { setFixedHeight(62); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), ultraThinMaterial(palette())); }
-};
+    auto *strip = new RoundedPanel(0, [](const QPalette &p) { return ultraThinMaterial(p); }, parent);
+    strip->setFixedHeight(62);
+    return strip;
+}
 
 QWidget *titleBlock(const QString &title, const QString &subtitle, QWidget *parent)
 {
@@ -85,7 +82,7 @@ QWidget *AssetTablesPanel::makeProjectColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new HeaderStrip(column);
+    auto *header = headerStrip(column);
     header->setObjectName("listHeader");
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(15, 15, 15, 15);
@@ -140,7 +137,7 @@ QWidget *AssetTablesPanel::makeEventColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new HeaderStrip(column);
+    auto *header = headerStrip(column);
     header->setObjectName("browserHeader");
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(15, 0, 15, 0);

@@ -8,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -17,21 +16,6 @@ namespace Quorvane {
 
 using namespace Theme;
 
-namespace {
-
-class FilledWidget : public QWidget
-{
-public:
-    FilledWidget(std::function<QColor(const QPalette &)> fill, QWidget *parent) : QWidget(parent), m_fill(std::move(fill)) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_fill(palette())); }
-
-private:
-    std::function<QColor(const QPalette &)> m_fill;
-};
-
-} // namespace
 
 QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
 {
@@ -40,7 +24,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *header = new FilledWidget([](const QPalette &p) { return ultraThinMaterial(p); }, this);
+    auto *header = new RoundedPanel(0, [](const QPalette &p) { return ultraThinMaterial(p); }, this);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 8, 16, 8);
     headerRow->addWidget(makeLabel("Relink Queue", Theme::font(TextStyle::headline), header));
@@ -64,7 +48,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     layout->addWidget(makeDivider(Qt::Horizontal, this));
 
     // The hint and the strip take turns; the drawer is as high as the one shown.
-    auto *empty = new FilledWidget([](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.02); }, this);
+    auto *empty = new RoundedPanel(0, [](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.02); }, this);
     m_emptyHint = empty;
     empty->setObjectName("queueEmptyHint");
     auto *emptyRow = new QHBoxLayout(empty);
@@ -86,7 +70,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    m_strip = new FilledWidget([](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.03); }, scroll);
+    m_strip = new RoundedPanel(0, [](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.03); }, scroll);
     m_cards = new QHBoxLayout(m_strip);
     m_cards->setContentsMargins(10, 10, 10, 10);
     m_cards->setSpacing(10);
@@ -118,13 +102,18 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
 
 bool QueueDrawer::canAddPair() const
 {
+    // A listed target (used by the timeline) and a listed replacement (not used) are selected;
+    // identifiers of assets no longer listed do not count.
     const FCPXMLDocument &document = m_workspace.fcpDoc();
-    auto anySelected = [](const std::vector<MediaAsset> &assets, const std::set<std::string> &ids) {
-        return !ids.empty() && std::any_of(assets.begin(), assets.end(), [&](const MediaAsset &a) { return ids.count(a.id()) > 0; });
-    };
-    const bool selection = anySelected(document.projectAssets(), m_workspace.selectedProjectIDs())
-            && anySelected(document.eventOnlyAssets(), m_workspace.selectedBrowserIDs());
-    return selection || (m_workspace.findAsset() && m_workspace.replaceAsset());
+    bool target = false;
+    bool replacement = false;
+    for (const MediaAsset &asset : document.assets()) {
+        if (document.usedAssetIDs().count(asset.id()))
+            target = target || m_workspace.selectedProjectIDs().count(asset.id());
+        else
+            replacement = replacement || m_workspace.selectedBrowserIDs().count(asset.id());
+    }
+    return (target && replacement) || (m_workspace.findAsset() && m_workspace.replaceAsset());
 }
 
 void QueueDrawer::refresh()

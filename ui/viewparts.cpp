@@ -80,6 +80,11 @@ void RoundedPanel::setBorder(std::function<QColor(const QPalette &)> border)
 void RoundedPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_radius <= 0 && !m_border) {
+        if (m_fill)
+            painter.fillRect(rect(), m_fill(palette()));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;

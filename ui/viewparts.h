@@ -39,7 +39,8 @@ void setTextColour(QLabel *label, const QColor &colour);
 QWidget *makeIconLabel(const QString &symbol, const QString &text, const QFont &font,
                        std::function<QColor(const QPalette &)> iconColour, QWidget *parent = nullptr, int spacing = 6);
 
-// A filled rounded rectangle behind its children, with an optional border.
+// A filled rounded rectangle behind its children, with an optional border; with radius 0, a
+// plain filled area (header strips, materials).
 class RoundedPanel : public QWidget
 {
     Q_OBJECT
