@@ -60,11 +60,23 @@ struct ValueSpan
     char quote = '"';
 };
 
+// An attribute added since the load: where its text goes in the loaded bytes.
+struct Insertion
+{
+    size_t offset = 0;
+    char quote = '"';
+    bool spaceBefore = true; // " name=value" after an attribute, else "name=value " before one
+    size_t order = 0;        // insertions at one offset keep the order they were made in
+};
+
 struct XmlTree::Impl
 {
     std::string buffer; // the copy that pugixml parses in place
     pugi::xml_document document;
     std::unordered_map<pugi::xml_attribute_struct *, ValueSpan> edits;
+    std::unordered_map<pugi::xml_attribute_struct *, Insertion> insertions;
+
+    size_t offsetIn(const char *text) const { return static_cast<size_t>(text - buffer.data()); }
 };
 
 XmlTree::XmlTree(std::string bytes) : m_original(std::move(bytes)), m_impl(std::make_unique<Impl>())
@@ -126,13 +138,21 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 bool XmlTree::isModified() const
 {
-    return !m_impl->edits.empty();
+    return !m_impl->edits.empty() || !m_impl->insertions.empty();
+}
+
+size_t XmlTree::valueOffset(void *attribute) const
+{
+    auto *a = static_cast<pugi::xml_attribute_struct *>(attribute);
+    if (auto edit = m_impl->edits.find(a); edit != m_impl->edits.end())
+        return edit->second.offset;
+    return m_impl->offsetIn(pugi::xml_attribute(a).value());
 }
 
 void XmlTree::recordEdit(void *attribute)
 {
     auto *a = static_cast<pugi::xml_attribute_struct *>(attribute);
-    if (m_impl->edits.count(a))
+    if (m_impl->edits.count(a) || m_impl->insertions.count(a))
         return;
     // Parsed in place, an untouched value still starts where it stood in the bytes; it ends
     // at the next occurrence of its own quote character.
@@ -146,29 +166,49 @@ void XmlTree::recordEdit(void *attribute)
 
 void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
 {
-    std::vector<std::pair<ValueSpan, pugi::xml_attribute_struct *>> edits;
-    edits.reserve(m_impl->edits.size());
+    // Changed values replace their span of the loaded bytes; added attributes go between them.
+    struct Splice
+    {
+        size_t offset;
+        size_t order;
+        size_t replacedLength;
+        pugi::xml_attribute_struct *attribute;
+        const Insertion *insertion; // null for a changed value
+        char quote;
+    };
+    std::vector<Splice> splices;
+    splices.reserve(m_impl->edits.size() + m_impl->insertions.size());
     for (const auto &[attribute, span] : m_impl->edits)
-        edits.emplace_back(span, attribute);
-    std::sort(edits.begin(), edits.end(),
-              [](const auto &a, const auto &b) { return a.first.offset < b.first.offset; });
+        splices.push_back({ span.offset, 0, span.length, attribute, nullptr, span.quote });
+    for (const auto &[attribute, insertion] : m_impl->insertions)
+        splices.push_back({ insertion.offset, insertion.order, 0, attribute, &insertion, insertion.quote });
+    std::sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+    });
 
     const std::string_view original = m_original;
     size_t copied = 0;
-    for (const auto &[span, attribute] : edits) {
-        sink(original.substr(copied, span.offset - copied));
-        sink(escapeAttributeValue(pugi::xml_attribute(attribute).value(), span.quote));
-        copied = span.offset + span.length;
+    for (const Splice &splice : splices) {
+        sink(original.substr(copied, splice.offset - copied));
+        const pugi::xml_attribute attribute(splice.attribute);
+        const std::string value = escapeAttributeValue(attribute.value(), splice.quote);
+        if (splice.insertion) {
+            const std::string text = std::string(attribute.name()) + '=' + splice.quote + value + splice.quote;
+            sink(splice.insertion->spaceBefore ? " " + text : text + " ");
+        } else {
+            sink(value);
+        }
+        copied = splice.offset + splice.replacedLength;
     }
     sink(original.substr(copied));
 }
 
 std::string XmlTree::serialise() const
 {
-    if (m_impl->edits.empty())
+    if (!isModified())
         return m_original;
     std::string out;
-    out.reserve(m_original.size() + 64 * m_impl->edits.size());
+    out.reserve(m_original.size() + 64 * (m_impl->edits.size() + m_impl->insertions.size()));
     serialise([&out](std::string_view piece) { out.append(piece); });
     return out;
 }
@@ -207,6 +247,55 @@ bool XmlElement::setAttribute(std::string_view name, std::string_view value)
     // pugixml keeps the old text alive in the buffer; the new one is owned by the tree.
     a.set_value(std::string(value).c_str());
     return true;
+}
+
+bool XmlElement::insertAttribute(std::string_view name, std::string_view value, std::string_view before, char quote)
+{
+    if (!m_node || hasAttribute(name))
+        return false;
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    pugi::xml_node node = nodeOf(m_node);
+    const std::string nameText(name);
+
+    Insertion insertion;
+    insertion.quote = quote;
+    insertion.order = impl.insertions.size();
+    pugi::xml_attribute added;
+    const pugi::xml_attribute next = findAttribute(m_node, before);
+    if (next && !impl.insertions.count(next.internal_object())) {
+        insertion.offset = impl.offsetIn(next.name());
+        insertion.spaceBefore = false;
+        added = node.insert_attribute_before(nameText.c_str(), next);
+    } else {
+        const pugi::xml_attribute last = node.last_attribute();
+        if (!last) {
+            insertion.offset = impl.offsetIn(node.name()) + std::strlen(node.name());
+        } else if (auto earlier = impl.insertions.find(last.internal_object()); earlier != impl.insertions.end()) {
+            insertion.offset = earlier->second.offset; // after an attribute added before
+        } else {
+            // Past the closing quote of the last value as it stands in the loaded bytes.
+            const size_t valueStart = m_tree->valueOffset(last.internal_object());
+            const char lastQuote = m_tree->m_original[valueStart - 1];
+            insertion.offset = m_tree->m_original.find(lastQuote, valueStart) + 1;
+        }
+        added = node.append_attribute(nameText.c_str());
+    }
+    added.set_value(std::string(value).c_str());
+    impl.insertions.emplace(added.internal_object(), insertion);
+    return true;
+}
+
+char XmlElement::quoteOf(std::string_view name) const
+{
+    if (!m_node)
+        return '"';
+    const pugi::xml_attribute a = findAttribute(m_node, name);
+    if (!a)
+        return '"';
+    const XmlTree::Impl &impl = *m_tree->m_impl;
+    if (auto inserted = impl.insertions.find(a.internal_object()); inserted != impl.insertions.end())
+        return inserted->second.quote;
+    return m_tree->m_original[m_tree->valueOffset(a.internal_object()) - 1];
 }
 
 XmlElement XmlElement::parent() const

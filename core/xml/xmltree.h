@@ -36,6 +36,16 @@ public:
     // file's bytes stay as they were.
     bool setAttribute(std::string_view name, std::string_view value);
 
+    // Adds an attribute the element lacks, written name="value" in the given quote character:
+    // directly before the attribute `before` (followed by one space) when the element has it,
+    // else after its last attribute (preceded by one space). Returns false and changes nothing
+    // when the element already has the attribute. No other byte of the file changes.
+    bool insertAttribute(std::string_view name, std::string_view value, std::string_view before, char quote);
+
+    // The quote character that delimits an attribute's value in the file; '"' when the
+    // element has no such attribute.
+    char quoteOf(std::string_view name) const;
+
     XmlElement parent() const;
     XmlElement firstChild(std::string_view name) const;
     std::vector<XmlElement> children(std::string_view name) const;
@@ -82,7 +92,7 @@ public:
     const std::string &originalBytes() const { return m_original; }
     bool isModified() const;
 
-    // The document's bytes with every changed attribute value spliced in.
+    // The document's bytes with every changed attribute value and added attribute spliced in.
     std::string serialise() const;
     // The same bytes, handed to sink in pieces, without building them in memory.
     void serialise(const std::function<void(std::string_view)> &sink) const;
@@ -92,6 +102,7 @@ private:
     struct Impl;
     explicit XmlTree(std::string bytes);
     void recordEdit(void *attribute);
+    size_t valueOffset(void *attribute) const;
 
     std::string m_original;
     std::unique_ptr<Impl> m_impl;

@@ -89,6 +89,55 @@ TEST(XmlTree, SettingTwiceKeepsTheOriginalSpanAndAnEmptyValueWorks)
     EXPECT_FALSE(a.setAttribute("missing", "v")) << "attributes are never added";
 }
 
+TEST(XmlTree, InsertsAMissingAttributeAndNothingElse)
+{
+    struct Case
+    {
+        const char *name;
+        std::string element; // the <c .../> under test, inside <r>...</r>
+        std::string expected;
+        char quote;
+    };
+    const Case cases[] = {
+        { "before duration, double quotes", "<c ref=\"a\" duration=\"2s\"/>", "<c ref=\"a\" start=\"5s\" duration=\"2s\"/>", '"' },
+        { "before duration, single quotes", "<c ref='a'  duration='2s'/>", "<c ref='a'  start='5s' duration='2s'/>", '\'' },
+        { "no duration, self-closing", "<c ref=\"a\" name=\"x\" />", "<c ref=\"a\" name=\"x\" start=\"5s\" />", '"' },
+        { "no duration, tight close", "<c ref='a'/>", "<c ref='a' start='5s'/>", '\'' },
+        { "no duration, open tag", "<c ref=\"a\"\n   name=\"x\">t</c>", "<c ref=\"a\"\n   name=\"x\" start=\"5s\">t</c>", '"' },
+        { "after an edited last value", "<c ref=\"a\" name=\"x\"></c>", "<c ref=\"a\" name=\"longer value\" start=\"5s\"></c>", '"' },
+        { "no attributes", "<c/>", "<c start=\"5s\"/>", '"' },
+        { "value escaped", "<c ref='a'/>", "<c ref='a' start='&apos;&amp;'/>", '\'' },
+    };
+    for (const Case &c : cases) {
+        const std::string bytes = "<?xml version=\"1.0\"?>\n<r>" + c.element + "<c2 ref=\"z\"/></r>\n";
+        auto tree = parsed(bytes);
+        XmlElement element = findFirst(tree, "c");
+        EXPECT_EQ(element.quoteOf("ref"), c.element.find("ref") == std::string::npos ? '"' : c.quote) << c.name;
+        if (std::string(c.name) == "after an edited last value") {
+            ASSERT_TRUE(element.setAttribute("name", "longer value"));
+        }
+        const std::string value = std::string(c.name) == "value escaped" ? "'&" : "5s";
+        ASSERT_TRUE(element.insertAttribute("start", value, "duration", c.quote)) << c.name;
+        EXPECT_EQ(element.attribute("start"), std::optional<std::string_view>(value)) << c.name;
+        EXPECT_FALSE(element.insertAttribute("start", "9s", "duration", c.quote)) << "present now";
+        EXPECT_EQ(tree->serialise(), "<?xml version=\"1.0\"?>\n<r>" + c.expected + "<c2 ref=\"z\"/></r>\n") << c.name;
+        XmlParseError error;
+        EXPECT_TRUE(XmlTree::parse(tree->serialise(), &error)) << c.name << ": " << error.message;
+    }
+
+    // An added attribute can change again, and two additions keep the order they were made in.
+    auto tree = parsed("<r><c ref=\"a\"/></r>");
+    XmlElement element = findFirst(tree, "c");
+    ASSERT_TRUE(element.insertAttribute("start", "1s", "duration", '"'));
+    ASSERT_TRUE(element.insertAttribute("audioStart", "2s", "duration", '"'));
+    ASSERT_TRUE(element.setAttribute("start", "3s"));
+    EXPECT_EQ(element.quoteOf("start"), '"');
+    EXPECT_EQ(tree->serialise(), "<r><c ref=\"a\" start=\"3s\" audioStart=\"2s\"/></r>");
+    std::string streamed;
+    tree->serialise([&streamed](std::string_view piece) { streamed.append(piece); });
+    EXPECT_EQ(streamed, tree->serialise());
+}
+
 TEST(XmlTree, StreamedSerialisationEqualsTheWholeBytes)
 {
     const std::string bytes = readFixture("event-export.fcpxml");
