@@ -161,6 +161,33 @@ std::optional<ExactTime> ExactTime::minus(const ExactTime &other) const
     return plus(negated);
 }
 
+std::strong_ordering ExactTime::operator<=>(const ExactTime &other) const
+{
+    // a/b against c/d: whole parts first, then the remainders through their reciprocals
+    // (a continued-fraction walk), so no product is ever formed.
+    auto floorDiv = [](Int n, Int d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0)) ? 1 : 0); };
+    Int a = m_num, b = m_den, c = other.m_num, d = other.m_den;
+    for (;;) {
+        const Int wholeLeft = floorDiv(a, b);
+        const Int wholeRight = floorDiv(c, d);
+        if (wholeLeft != wholeRight)
+            return wholeLeft < wholeRight ? std::strong_ordering::less : std::strong_ordering::greater;
+        const Int restLeft = a - wholeLeft * b;
+        const Int restRight = c - wholeRight * d;
+        if (restLeft == 0 || restRight == 0) {
+            if (restLeft == restRight)
+                return std::strong_ordering::equal;
+            return restLeft == 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+        }
+        // restLeft/b < restRight/d exactly when d/restRight < b/restLeft.
+        const Int nextA = d, nextB = restRight, nextC = b, nextD = restLeft;
+        a = nextA;
+        b = nextB;
+        c = nextC;
+        d = nextD;
+    }
+}
+
 std::string ExactTime::toText() const
 {
     // The decimal form is exact when the denominator divides 10^6.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ public:
     std::string toText() const;
 
     bool operator==(const ExactTime &) const = default;
+    // Exact order, without products that could overflow.
+    std::strong_ordering operator<=>(const ExactTime &other) const;
 
 private:
     Int128 m_num = 0;

@@ -152,6 +152,12 @@ void FCPXMLDocument::reset()
     m_xmlDoc.reset();
     m_sequence = {};
     m_resources = {};
+    m_projects.clear();
+    m_projectNames.clear();
+    m_selectedProject = 0;
+    m_reach = {};
+    m_referencesByID.reset();
+    m_changed.notify(DocumentField::projects);
 }
 
 void FCPXMLDocument::load(const std::filesystem::path &path)
@@ -162,6 +168,12 @@ void FCPXMLDocument::load(const std::filesystem::path &path)
 }
 
 void FCPXMLDocument::loadData(std::string data)
+{
+    parse(std::move(data));
+    useProject(0);
+}
+
+void FCPXMLDocument::parse(std::string data)
 {
     XmlParseError parseError;
     std::shared_ptr<XmlTree> tree = XmlTree::parse(std::move(data), &parseError);
@@ -178,15 +190,14 @@ void FCPXMLDocument::loadData(std::string data)
         throw FCPXMLError::unsupportedVersion(m_version);
 
     // One walk finds what the checks below look for, each in document order.
-    XmlElement project;
+    std::vector<XmlElement> projects;
     XmlElement resources;
     bool hasEvent = false;
     bool hasEventClips = false;
     std::unordered_set<std::string> formatIDs;
     tree->forEachElement([&](const XmlElement &element) {
         if (element.hasName("project")) {
-            if (!project)
-                project = element;
+            projects.push_back(element);
         } else if (element.hasName("event")) {
             hasEvent = true;
         } else if (element.hasName("resources")) {
@@ -201,18 +212,59 @@ void FCPXMLDocument::loadData(std::string data)
     });
 
     m_formatIDs = std::move(formatIDs);
-    if (!project)
+    if (projects.empty())
         throw hasEvent ? FCPXMLError::isEventNotProject() : FCPXMLError::noProject();
-    setProjectName(std::string(project.attribute("name").value_or("Untitled")));
-    setIsEventXML(hasEventClips);
+    std::vector<std::string> names;
+    for (const XmlElement &project : projects)
+        names.emplace_back(project.attribute("name").value_or("Untitled"));
+    m_projects = std::move(projects);
+    m_projectNames = std::move(names);
+    m_changed.notify(DocumentField::projects);
+    m_resources = resources;
+    m_hasEventClips = hasEventClips;
+}
 
-    m_sequence = project.firstChild("sequence");
+void FCPXMLDocument::useProject(size_t index)
+{
+    m_selectedProject = index;
+    setProjectName(m_projectNames[index]);
+    setIsEventXML(m_hasEventClips);
+    m_sequence = m_projects[index].firstChild("sequence");
     if (!m_sequence)
         throw FCPXMLError::noSequence();
-    if (!resources)
+    if (!m_resources)
         throw FCPXMLError::noResources();
-    m_resources = resources;
     extract();
+}
+
+void FCPXMLDocument::selectProject(size_t index)
+{
+    if (!m_xmlDoc || index >= m_projects.size())
+        return;
+    if (m_xmlDoc->isModified())
+        parse(m_xmlDoc->originalBytes());
+    useProject(index);
+}
+
+const std::vector<AssetUse> &FCPXMLDocument::usesOf(const std::string &assetID) const
+{
+    static const std::vector<AssetUse> none;
+    const auto found = m_reach.uses().find(assetID);
+    return found == m_reach.uses().end() ? none : found->second;
+}
+
+const std::vector<XmlElement> &FCPXMLDocument::referencesTo(const std::string &assetID) const
+{
+    if (!m_referencesByID) {
+        m_referencesByID.emplace();
+        for (const AssetReference &reference : m_reach.references()) {
+            if (auto ref = reference.element.attribute("ref"))
+                (*m_referencesByID)[std::string(*ref)].push_back(reference.element);
+        }
+    }
+    static const std::vector<XmlElement> none;
+    const auto found = m_referencesByID->find(assetID);
+    return found == m_referencesByID->end() ? none : found->second;
 }
 
 void FCPXMLDocument::extract()
@@ -261,14 +313,13 @@ void FCPXMLDocument::extract()
     }
     setAssets(std::move(assets));
 
-    // The media of a `clip` sits on its inner `video` and `audio` elements: those count too.
+    // What the timeline uses, also through compound and multicam clips; the media of a `clip`
+    // sits on its inner `video` and `audio` elements, which count too.
+    m_reach = TimelineReach(m_sequence, m_resources);
+    m_referencesByID.reset();
     std::unordered_set<std::string> used;
-    m_sequence.forEachDescendant([&used](const XmlElement &element) {
-        if (refersToAsset(element)) {
-            if (auto ref = element.attribute("ref"))
-                used.emplace(*ref);
-        }
-    });
+    for (const auto &[id, uses] : m_reach.uses())
+        used.insert(id);
     setUsedAssetIDs(std::move(used));
 }
 

@@ -1,30 +1,34 @@
 #pragma once
 
+#include "changereport.h"
 #include "fcpxmlerror.h"
 #include "matchpair.h"
 #include "mediaasset.h"
 #include "observable.h"
+#include "timelinereach.h"
 #include "xmltree.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace Quorvane {
 
 // What a relink produced: the rewritten document's bytes, the number of timeline elements
-// rewritten and the name proposed for the new file.
+// rewritten, the name proposed for the new file and what changed, element by element.
 struct RelinkResult
 {
     std::string data;
     int count = 0;
     std::string filename;
+    std::vector<RelinkChange> changes;
 };
 
 // The published fields of FCPXMLDocument, named in change notifications.
-enum class DocumentField { assets, version, projectName, usedAssetIDs, isEventXML };
+enum class DocumentField { assets, version, projectName, usedAssetIDs, isEventXML, projects };
 
 // One loaded FCPXML export: its tree, its project sequence and resources, and the asset
 // records the rest of the application works with. Published fields notify subscribers
@@ -47,6 +51,15 @@ public:
     const std::string &projectName() const { return m_projectName; }
     const std::unordered_set<std::string> &usedAssetIDs() const { return m_usedAssetIDs; }
     bool isEventXML() const { return m_isEventXML; }
+    // The `name` of every `project`, in document order ("Untitled" for one without), and the
+    // index of the one whose timeline the document works on (the first after a load).
+    const std::vector<std::string> &projectNames() const { return m_projectNames; }
+    size_t selectedProject() const { return m_selectedProject; }
+    // Where a project asset is used: the timeline and/or the compound and multicam clips that
+    // hold it; empty for an asset the timeline does not use.
+    const std::vector<AssetUse> &usesOf(const std::string &assetID) const;
+    // The elements in the timeline's reach whose `ref` names the asset now.
+    const std::vector<XmlElement> &referencesTo(const std::string &assetID) const;
 
     [[nodiscard]] Subscription subscribe(std::function<void(const DocumentField &)> listener)
     {
@@ -68,6 +81,10 @@ public:
     void loadData(std::string data);
     // Back to the empty state of a new document.
     void reset();
+    // Works on another project of the loaded file: its assets and uses are derived again from
+    // the bytes as loaded, so relinks made since are dropped. Throws FCPXMLError.noSequence
+    // when that project has none.
+    void selectProject(size_t index);
 
     // Whether replacement's frame rate may stand in for source's.
     virtual bool fpsCompatible(const MediaAsset &source, const MediaAsset &replacement) const;
@@ -75,8 +92,15 @@ public:
     virtual double tcDelta(const MediaAsset &source, const MediaAsset &replacement) const;
     // Forwards to tcDelta.
     virtual double getTCDelta(const MediaAsset &source, const MediaAsset &replacement) const;
-    // The preflight findings of a pair, in their fixed order.
-    virtual std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement) const;
+    // The preflight findings of a pair, in their fixed order, then how its uses lie in the
+    // replacement's media with the timecode fix on or off.
+    virtual std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement,
+                                                 bool repairTimecode) const;
+    // The same with the timecode fix on, as a new window starts.
+    std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement) const
+    {
+        return warnings(source, replacement, true);
+    }
     // One proposal per offline project asset whose name stem and frame rate match an event asset.
     virtual std::vector<MatchPair> suggestMatches() const;
     // Rewrites the timeline for the pairs, in order, and serialises the document. Throws
@@ -84,8 +108,13 @@ public:
     virtual RelinkResult replaceBatch(const std::vector<MatchPair> &pairs, bool repairTimecode);
 
     // The rewriting part of replaceBatch: returns the count and leaves the tree rewritten,
-    // for callers that stream the bytes themselves (xmlDoc()->serialise(sink)).
-    int relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode);
+    // for callers that stream the bytes themselves (xmlDoc()->serialise(sink)). Appends what
+    // changed to changes when given.
+    int relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode,
+                      std::vector<RelinkChange> *changes = nullptr);
+    // The shift the timecode fix applies for a pair: the exact media start difference, or
+    // nullopt when it is 0 or not finite (nothing moves then).
+    std::optional<ExactTime> timecodeShift(const MediaAsset &source, const MediaAsset &replacement) const;
     // The name replaceBatch proposes for the new file.
     std::string relinkedFilename() const { return m_projectName + "-Relinked.fcpxml"; }
 
@@ -98,6 +127,8 @@ private:
     void setProjectName(std::string name);
     void setUsedAssetIDs(std::unordered_set<std::string> ids);
     void setIsEventXML(bool isEventXML);
+    void parse(std::string data);
+    void useProject(size_t index);
     void extract();
 
     std::shared_ptr<XmlTree> m_xmlDoc;
@@ -108,6 +139,13 @@ private:
     std::string m_projectName;
     std::unordered_set<std::string> m_usedAssetIDs;
     bool m_isEventXML = false;
+    std::vector<XmlElement> m_projects;
+    std::vector<std::string> m_projectNames;
+    size_t m_selectedProject = 0;
+    bool m_hasEventClips = false;
+    TimelineReach m_reach;
+    // The reach's references by their current `ref`; made when first asked, dropped by a relink.
+    mutable std::optional<std::unordered_map<std::string, std::vector<XmlElement>>> m_referencesByID;
     std::unordered_set<std::string> m_formatIDs; // every format/@id, for the format check
     Signal<DocumentField> m_changed;
 };

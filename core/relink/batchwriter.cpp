@@ -2,6 +2,7 @@
 
 #include "exacttime.h"
 #include "fcpxmldocument.h"
+#include "timelineshift.h"
 
 #include <unordered_map>
 
@@ -16,56 +17,77 @@ std::optional<std::string> startOf(const XmlElement &element)
     return std::nullopt;
 }
 
+RelinkChange describe(const AssetReference &reference, const MatchPair &pair)
+{
+    RelinkChange change;
+    change.element = std::string(reference.element.name());
+    change.clipName = clipNameOf(reference.element);
+    change.source = pair.source.id();
+    change.replacement = pair.replacement.id();
+    if (reference.media) {
+        change.container = mediaDisplayName(reference.media);
+    } else if (const auto position = timelinePosition(reference.element)) {
+        change.timelinePosition = position->toText();
+    }
+    return change;
+}
+
 } // namespace
 
-int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode)
+std::optional<ExactTime> FCPXMLDocument::timecodeShift(const MediaAsset &source, const MediaAsset &replacement) const
+{
+    const auto sourceStart = parseExactTime(startOf(source.xmlElement()));
+    const auto replacementStart = parseExactTime(startOf(replacement.xmlElement()));
+    if (!sourceStart || !replacementStart)
+        return std::nullopt;
+    const auto delta = replacementStart->minus(*sourceStart);
+    if (!delta || delta->isZero())
+        return std::nullopt;
+    return delta;
+}
+
+int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode,
+                                  std::vector<RelinkChange> *changes)
 {
     if (!m_xmlDoc || !m_sequence)
         throw FCPXMLError::parseError("No document or sequence loaded.");
 
-    // One walk indexes the referring elements by their current `ref`; each pair then moves
-    // its source's elements to its replacement, so a later pair sees the earlier ones' work.
-    std::unordered_map<std::string, std::vector<XmlElement>> byRef;
-    m_sequence.forEachDescendant([&byRef](const XmlElement &element) {
-        if (!refersToAsset(element))
-            return;
-        if (auto ref = element.attribute("ref"))
-            byRef[std::string(*ref)].push_back(element);
-    });
+    // The timeline's references (through compound and multicam clips too) by their current
+    // `ref`; each pair then moves its source's elements to its replacement, so a later pair
+    // sees the earlier ones' work.
+    std::unordered_map<std::string, std::vector<AssetReference>> byRef;
+    for (const AssetReference &reference : m_reach.references()) {
+        if (auto ref = reference.element.attribute("ref"))
+            byRef[std::string(*ref)].push_back(reference);
+    }
+    m_referencesByID.reset();
 
     int count = 0;
     for (const MatchPair &pair : pairs) {
-        const std::string &sourceID = pair.source.id();
-        const std::string &replacementID = pair.replacement.id();
-
-        // The media start difference, exactly; nullopt when a start is not finite.
-        std::optional<ExactTime> delta;
-        const auto sourceStart = parseExactTime(startOf(pair.source.xmlElement()));
-        const auto replacementStart = parseExactTime(startOf(pair.replacement.xmlElement()));
-        if (sourceStart && replacementStart)
-            delta = replacementStart->minus(*sourceStart);
-        const bool shiftStarts = repairTimecode && delta && !delta->isZero();
-
-        auto found = byRef.find(sourceID);
+        const std::optional<ExactTime> shift = repairTimecode ? timecodeShift(pair.source, pair.replacement) : std::nullopt;
+        auto found = byRef.find(pair.source.id());
         if (found == byRef.end() || found->second.empty())
             continue;
-        std::vector<XmlElement> elements = std::move(found->second);
+        std::vector<AssetReference> references = std::move(found->second);
         found->second.clear();
-        for (XmlElement &element : elements) {
-            element.setAttribute("ref", replacementID);
-            if (shiftStarts) {
-                if (auto start = startOf(element)) {
-                    // A start that is not finite, or a sum too large to hold, stays as it was.
-                    if (const auto clipStart = parseExactTime(start)) {
-                        if (const auto moved = clipStart->plus(*delta))
-                            element.setAttribute("start", moved->toText());
-                    }
+        for (AssetReference &reference : references) {
+            reference.element.setAttribute("ref", pair.replacement.id());
+            std::optional<ShiftOutcome> outcome;
+            if (shift)
+                outcome = shiftMedia(reference.element, *shift);
+            if (changes) {
+                RelinkChange change = describe(reference, pair);
+                if (outcome) {
+                    change.startBefore = std::move(outcome->startBefore);
+                    change.startAfter = std::move(outcome->startAfter);
+                    change.moved = outcome->moved;
                 }
+                changes->push_back(std::move(change));
             }
             ++count;
         }
-        auto &target = byRef[replacementID];
-        target.insert(target.end(), elements.begin(), elements.end());
+        auto &target = byRef[pair.replacement.id()];
+        target.insert(target.end(), references.begin(), references.end());
     }
     return count;
 }
@@ -73,7 +95,7 @@ int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repa
 RelinkResult FCPXMLDocument::replaceBatch(const std::vector<MatchPair> &pairs, bool repairTimecode)
 {
     RelinkResult result;
-    result.count = relinkInPlace(pairs, repairTimecode);
+    result.count = relinkInPlace(pairs, repairTimecode, &result.changes);
     result.data = m_xmlDoc->serialise();
     result.filename = relinkedFilename();
     return result;

@@ -2,6 +2,7 @@
 
 #include "fcpxmldocument.h"
 #include "fcpxmltime.h"
+#include "usecoverage.h"
 
 #include <cmath>
 
@@ -60,7 +61,8 @@ double FCPXMLDocument::getTCDelta(const MediaAsset &source, const MediaAsset &re
     return tcDelta(source, replacement);
 }
 
-std::vector<ReplaceWarning> FCPXMLDocument::warnings(const MediaAsset &source, const MediaAsset &replacement) const
+std::vector<ReplaceWarning> FCPXMLDocument::warnings(const MediaAsset &source, const MediaAsset &replacement,
+                                                     bool repairTimecode) const
 {
     std::vector<ReplaceWarning> found;
     if (!fpsCompatible(source, replacement))
@@ -82,6 +84,12 @@ std::vector<ReplaceWarning> FCPXMLDocument::warnings(const MediaAsset &source, c
     const double r = replacement.durationSeconds();
     if (s > 0 && r > 0 && r < s)
         found.emplace_back("Replacement is shorter than source \u2014 trailing frames will be empty.", false);
+
+    // Every use, after the shift the writer would apply, against the replacement's media.
+    if (m_xmlDoc) {
+        const auto shift = repairTimecode ? timecodeShift(source, replacement) : std::nullopt;
+        appendCoverageWarnings(found, coverageOf(referencesTo(source.id()), replacement.xmlElement(), shift));
+    }
     return found;
 }
 

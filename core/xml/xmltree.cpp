@@ -331,6 +331,18 @@ std::vector<XmlElement> XmlElement::children(std::string_view name) const
     return result;
 }
 
+std::vector<XmlElement> XmlElement::children() const
+{
+    std::vector<XmlElement> result;
+    if (!m_node)
+        return result;
+    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element)
+            result.push_back(XmlElement(m_tree, c.internal_object()));
+    }
+    return result;
+}
+
 void XmlElement::forEachDescendant(const std::function<void(const XmlElement &)> &visit) const
 {
     if (!m_node)

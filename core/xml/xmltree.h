@@ -49,6 +49,8 @@ public:
     XmlElement parent() const;
     XmlElement firstChild(std::string_view name) const;
     std::vector<XmlElement> children(std::string_view name) const;
+    // Every child element, in document order.
+    std::vector<XmlElement> children() const;
 
     // Calls visit for every element below this one, in document order.
     void forEachDescendant(const std::function<void(const XmlElement &)> &visit) const;

@@ -1,6 +1,7 @@
 #include "documentgenerator.h"
 #include "exacttime.h"
 #include "testsupport.h"
+#include "timelineshift.h"
 
 #include <random>
 
@@ -27,6 +28,7 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         const auto a = parseExactTime(startOf(pair.source.xmlElement()));
         const auto b = parseExactTime(startOf(pair.replacement.xmlElement()));
         const auto delta = a && b ? b->minus(*a) : std::nullopt;
+        const bool shift = repairTimecode && delta && !delta->isZero();
         std::vector<XmlElement> matched;
         document.sequence().forEachDescendant([&](const XmlElement &e) {
             const auto name = e.name();
@@ -36,11 +38,8 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         });
         for (XmlElement &e : matched) {
             e.setAttribute("ref", pair.replacement.id());
-            if (repairTimecode && delta && !delta->isZero() && e.hasAttribute("start")) {
-                if (auto t = parseExactTime(startOf(e)))
-                    if (auto moved = t->plus(*delta))
-                        e.setAttribute("start", moved->toText());
-            }
+            if (shift)
+                shiftMedia(e, *delta);
             ++count;
         }
     }
@@ -116,7 +115,7 @@ TEST(ReplaceBatch, MovesStartsExactly)
         const char *name;
         std::string sourceStart, replacementStart, clipStart;
         bool repair;
-        std::string expectedStart; // empty: the clip has no start and gets none
+        std::string expectedStart; // empty: the clip has no start and keeps none
     };
     const Case cases[] = {
         { "hour offset", "3600s", "7200s", "0s", true, "3600s" },
@@ -128,7 +127,7 @@ TEST(ReplaceBatch, MovesStartsExactly)
         { "rational from frames", "206206/24000s", "6292286/24000s", "103103/12000s", true, "3146143/12000s" },
         { "rational sum", "1/3s", "4/3s", "1/3s", true, "4/3s" },
         { "thirds to whole", "0s", "2/3s", "1/3s", true, "1s" },
-        { "no clip start", "0s", "3600s", "", true, "" },
+        { "no clip start, fix off", "0s", "3600s", "", false, "" },
         { "infinite delta", "1/0s", "0s", "5s", true, "5s" },
         { "not-a-number delta", "0/0s", "0s", "5s", true, "5s" },
         { "infinite clip start", "0s", "1s", "1/0s", true, "1/0s" },
@@ -143,6 +142,9 @@ TEST(ReplaceBatch, MovesStartsExactly)
         EXPECT_EQ(result.data.find("nan"), std::string::npos);
         EXPECT_EQ(result.data.find("inf"), std::string::npos);
     }
+    // A clip at the head of its media has no `start`; the fix writes the one it means.
+    auto document = loadedDocument(fcpxml("<asset id=\"s\" start=\"0s\"/><asset id=\"r\" start=\"3600s\"/>", "<asset-clip ref=\"s\" name=\"x\"/>"));
+    EXPECT_NE(document->replaceBatch({ pairOf(*document, "s", "r") }, true).data.find("<asset-clip ref=\"r\" name=\"x\" start=\"3600s\"/>"), std::string::npos);
 }
 
 TEST(ReplaceBatch, IdentifiersWithQuotesMatchExactly)

@@ -190,12 +190,12 @@ TEST(DocumentLoad, NotifiesEachPublishedFieldAndResetClearsAll)
     std::vector<DocumentField> changes;
     Subscription subscription = document.subscribe([&](const DocumentField &field) { changes.push_back(field); });
     document.loadData(readFixture("event-export.fcpxml"));
-    EXPECT_EQ(changes, std::vector<DocumentField>({ DocumentField::version, DocumentField::projectName, DocumentField::isEventXML,
-                                                    DocumentField::assets, DocumentField::usedAssetIDs }));
+    EXPECT_EQ(changes, std::vector<DocumentField>({ DocumentField::version, DocumentField::projects, DocumentField::projectName,
+                                                    DocumentField::isEventXML, DocumentField::assets, DocumentField::usedAssetIDs }));
     changes.clear();
     document.reset();
     EXPECT_EQ(changes, std::vector<DocumentField>({ DocumentField::projectName, DocumentField::version, DocumentField::isEventXML,
-                                                    DocumentField::assets, DocumentField::usedAssetIDs }));
+                                                    DocumentField::assets, DocumentField::usedAssetIDs, DocumentField::projects }));
     EXPECT_FALSE(document.xmlDoc());
     EXPECT_FALSE(document.sequence());
     EXPECT_TRUE(document.assets().empty());

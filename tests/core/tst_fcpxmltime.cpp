@@ -118,3 +118,34 @@ TEST(ExactTime, AddsWithoutRounding)
     EXPECT_EQ(parseExactTime("1/3s")->plus(*parseExactTime("2/3s"))->toText(), "1s");
     EXPECT_EQ(parseExactTime("1s")->minus(*parseExactTime("3.5s"))->toText(), "-2.5s");
 }
+
+TEST(ExactTime, OrdersExactlyAtTheEdgesOfItsRange)
+{
+    auto t = [](const char *text) { return *parseExactTime(std::string(text)); };
+    struct Case
+    {
+        const char *left, *right;
+        int expected; // -1, 0, 1
+    };
+    const Case cases[] = {
+        { "1001/30000s", "1001/30000s", 0 },
+        { "1001/30000s", "1/30s", 1 },
+        { "1000/30000s", "1/30s", 0 },
+        { "3600s", "7200/2s", 0 },
+        { "-1/3s", "-1/2s", 1 },
+        { "-1/3s", "0s", -1 },
+        { "0s", "0/5s", 0 },
+        // Numerators and denominators near 2^100: products would overflow 128 bits.
+        { "1267650600228229401496703205375/1267650600228229401496703205376s", "1s", -1 },
+        { "1267650600228229401496703205375/1267650600228229401496703205376s",
+          "1267650600228229401496703205374/1267650600228229401496703205375s", 1 },
+        { "-1267650600228229401496703205375/3s", "-1267650600228229401496703205374/3s", -1 },
+    };
+    for (const Case &c : cases) {
+        const auto order = t(c.left) <=> t(c.right);
+        const int actual = order < 0 ? -1 : order > 0 ? 1 : 0;
+        EXPECT_EQ(actual, c.expected) << c.left << " vs " << c.right;
+        const auto reverse = t(c.right) <=> t(c.left);
+        EXPECT_EQ(reverse < 0 ? -1 : reverse > 0 ? 1 : 0, -c.expected) << c.right << " vs " << c.left;
+    }
+}

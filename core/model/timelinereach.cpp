@@ -1,0 +1,76 @@
+#include "timelinereach.h"
+
+#include "fcpxmldocument.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_set>
+
+namespace Quorvane {
+
+namespace {
+
+// The multicam angle an element sits in: its nearest `mc-angle` below the media.
+std::string angleOf(const XmlElement &element, const XmlElement &media)
+{
+    for (XmlElement e = element.parent(); e && !(e == media); e = e.parent()) {
+        if (e.hasName("mc-angle"))
+            return std::string(e.attribute("name").value_or(e.attribute("angleID").value_or("")));
+    }
+    return {};
+}
+
+} // namespace
+
+std::string mediaDisplayName(const XmlElement &media)
+{
+    const auto name = media.attribute("name");
+    if (name && !name->empty())
+        return std::string(*name);
+    return std::string(media.attribute("id").value_or(""));
+}
+
+TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resources)
+{
+    std::unordered_map<std::string_view, XmlElement> mediaByID;
+    for (const XmlElement &media : resources.children("media")) {
+        if (auto id = media.attribute("id"))
+            mediaByID.emplace(*id, media); // the first of an id, as a lookup by id finds it
+    }
+
+    std::unordered_set<std::string_view> reached;
+    std::deque<XmlElement> pending = { sequence };
+    while (!pending.empty()) {
+        const XmlElement root = pending.front();
+        pending.pop_front();
+        const XmlElement media = root == sequence ? XmlElement() : root;
+        const bool isMulticam = media && media.firstChild("multicam");
+        root.forEachDescendant([&](const XmlElement &element) {
+            if (element.hasName("ref-clip") || element.hasName("mc-clip")) {
+                const auto ref = element.attribute("ref");
+                const auto found = ref ? mediaByID.find(*ref) : mediaByID.end();
+                if (found != mediaByID.end() && reached.insert(found->first).second)
+                    pending.push_back(found->second);
+                return;
+            }
+            if (!refersToAsset(element))
+                return;
+            const auto ref = element.attribute("ref");
+            if (!ref)
+                return;
+            m_references.push_back({ element, media });
+            AssetUse use;
+            if (media) {
+                use.kind = isMulticam ? AssetUse::Kind::multicam : AssetUse::Kind::compound;
+                use.name = mediaDisplayName(media);
+                if (isMulticam)
+                    use.angle = angleOf(element, media);
+            }
+            auto &uses = m_uses[std::string(*ref)];
+            if (std::find(uses.begin(), uses.end(), use) == uses.end())
+                uses.push_back(std::move(use));
+        });
+    }
+}
+
+} // namespace Quorvane
