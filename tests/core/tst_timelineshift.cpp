@@ -1,5 +1,6 @@
 #include "testsupport.h"
-#include "usecoverage.h"
+#include "changereport.h"
+#include "exacttime.h"
 
 using namespace Quorvane;
 using namespace Quorvane::Test;
@@ -127,3 +128,113 @@ INSTANTIATE_TEST_SUITE_P(
         });
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> messagesAfterTheFirstFour(const std::vector<ReplaceWarning> &warnings)
+{
+    std::vector<std::string> out;
+    for (const ReplaceWarning &w : warnings) {
+        if (w.message.find("uses fall outside") != std::string::npos || w.message.find("No use of this clip") != std::string::npos)
+            out.push_back((w.isHard ? "hard: " : "soft: ") + w.message);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(UseCoverage, ChecksEveryUseAgainstTheReplacementsMediaWithTheFixAsSet)
+{
+    // Replacement media: r [3600s, 3610s), n [0s, 10s); "z" has no duration, "g" a 0s one.
+    const std::string resources = "<format id=\"r1\" frameDuration=\"1/25s\"/>"
+                                  "<asset id=\"s\" start=\"0s\" duration=\"100s\" format=\"r1\"/>"
+                                  "<asset id=\"r\" start=\"3600s\" duration=\"10s\" format=\"r1\"/>"
+                                  "<asset id=\"n\" start=\"0s\" duration=\"10s\" format=\"r1\"/>"
+                                  "<asset id=\"z\" start=\"0s\" format=\"r1\"/>"
+                                  "<asset id=\"g\" start=\"3600s\" duration=\"0s\" format=\"r1\"/>\n";
+    const std::string some = "2 of 3 uses fall outside the replacement's media \u2014 those clips will show missing frames.";
+    const std::string none = "No use of this clip lies within the replacement's media \u2014 FCP will reject the relink.";
+    struct Case
+    {
+        const char *name;
+        std::string timeline;
+        std::string replacement;
+        bool repair;
+        std::vector<std::string> expected;
+    };
+    const std::string threeUses = "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"10s\"/>"
+                                  "<asset-clip ref=\"s\" offset=\"10s\" start=\"8s\" duration=\"4s\"/>"
+                                  "<asset-clip ref=\"s\" offset=\"14s\" start=\"20s\" duration=\"1s\"/>";
+    const Case cases[] = {
+        { "all inside after the shift", "<asset-clip ref=\"s\" offset=\"0s\" duration=\"10s\"/>", "r", true, {} },
+        { "without the shift none overlaps", "<asset-clip ref=\"s\" offset=\"0s\" duration=\"10s\"/>", "r", false, { "hard: " + none } },
+        { "some outside", threeUses, "r", true, { "soft: " + some } },
+        { "none overlaps", "<asset-clip ref=\"s\" offset=\"0s\" start=\"50s\" duration=\"1s\"/>", "n", true, { "hard: " + none } },
+        { "end exactly at the media's end", "<asset-clip ref=\"s\" offset=\"0s\" start=\"9s\" duration=\"1s\"/>", "n", true, {} },
+        { "use without a duration", "<asset-clip ref=\"s\" offset=\"0s\" start=\"50s\"/>", "n", true, {} },
+        { "replacement without a duration", threeUses, "z", true, {} },
+        { "replacement of 0s (a still)", threeUses, "g", true, {} },
+        { "retimed use reads its time map", "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"1s\"><timeMap>"
+          "<timept time=\"0s\" value=\"2s\"/><timept time=\"1s\" value=\"20s\"/></timeMap></asset-clip>", "r", true,
+          { "soft: 1 of 1 uses fall outside the replacement's media \u2014 those clips will show missing frames." } },
+        { "inside a compound clip too", "<ref-clip ref=\"m\" offset=\"0s\" duration=\"1s\"/>", "r", true,
+          { "soft: 1 of 2 uses fall outside the replacement's media \u2014 those clips will show missing frames." } },
+    };
+    for (const Case &c : cases) {
+        const std::string media = "<media id=\"m\" name=\"Compound\"><sequence format=\"r1\"><spine>"
+                                  "<asset-clip ref=\"s\" offset=\"0s\" start=\"5s\" duration=\"10s\"/>"
+                                  "<asset-clip ref=\"s\" offset=\"10s\" start=\"1s\" duration=\"1s\"/></spine></sequence></media>";
+        auto document = loadedDocument(fcpxml(resources + media, c.timeline));
+        const auto warnings = document->warnings(assetWithID(*document, "s"), assetWithID(*document, c.replacement), c.repair);
+        EXPECT_EQ(messagesAfterTheFirstFour(warnings), c.expected) << c.name;
+        if (!c.expected.empty()) {
+            EXPECT_EQ((warnings.back().isHard ? "hard: " : "soft: ") + warnings.back().message, c.expected.back()) << "comes last";
+        }
+    }
+}
+
+TEST(ChangeReport, DescribesEveryRewrittenElement)
+{
+    const std::string timeline =
+            "<asset-clip ref=\"s\" offset=\"3600s\" name=\"Head\" duration=\"5s\"><marker start=\"1s\" value=\"m\"/></asset-clip>"
+            "<gap offset=\"3605s\" start=\"3600s\" duration=\"10s\"><clip lane=\"1\" offset=\"3602s\" name=\"Inner, &quot;B&quot;\" start=\"10s\" duration=\"2s\">"
+            "<video ref=\"s\" offset=\"10s\" start=\"10s\" duration=\"2s\"><timeMap><timept time=\"0s\" value=\"10s\"/></timeMap></video></clip></gap>"
+            "<ref-clip ref=\"m\" offset=\"3615s\" duration=\"1s\"/>";
+    const std::string media = "<media id=\"m\" name=\"=Compound\"><sequence format=\"r1\"><spine>"
+                              "<asset-clip ref=\"s\" offset=\"0s\" start=\"5s\" duration=\"1s\"/></spine></sequence></media>";
+    std::string xml = fcpxml(assets + media, timeline);
+    xml = replacedOnce(xml, "<project", "<sequence format=\"r1\">", "<sequence format=\"r1\" tcStart=\"3600s\">");
+    auto document = loadedDocument(xml);
+    const RelinkResult result = document->replaceBatch({ MatchPair(assetWithID(*document, "s"), assetWithID(*document, "r")) }, true);
+    ASSERT_EQ(result.changes.size(), 3u);
+
+    EXPECT_EQ(changeReportJson(result.changes),
+              "{\n  \"changes\": [\n"
+              "    {\"element\": \"asset-clip\", \"clipName\": \"Head\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"0s\", "
+              "\"startAfter\": \"3600s\", \"moved\": 1, \"timelinePosition\": \"0s\", \"container\": null},\n"
+              "    {\"element\": \"video\", \"clipName\": \"Inner, \\\"B\\\"\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": null, "
+              "\"startAfter\": null, \"moved\": 1, \"timelinePosition\": \"7s\", \"container\": null},\n"
+              "    {\"element\": \"asset-clip\", \"clipName\": null, \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"5s\", "
+              "\"startAfter\": \"3605s\", \"moved\": 0, \"timelinePosition\": null, \"container\": \"=Compound\"}\n"
+              "  ]\n}\n");
+    EXPECT_EQ(changeReportCsv(result.changes),
+              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container\r\n"
+              "asset-clip,Head,s,r,0s,3600s,1,0s,\r\n"
+              "video,\"Inner, \"\"B\"\"\",s,r,,,1,7s,\r\n"
+              "asset-clip,,s,r,5s,3605s,0,,'=Compound\r\n")
+            << "a name a spreadsheet would run gets an apostrophe";
+    EXPECT_EQ(changeReportJson({}), "{\n  \"changes\": []\n}\n");
+}
+
+TEST(ChangeReport, WritesTimecodeAtTheSequenceRate)
+{
+    auto t = [](const char *text) { return *parseExactTime(std::string(text)); };
+    EXPECT_EQ(timecodeText(t("3600s"), t("1/25s"), false), "01:00:00:00");
+    EXPECT_EQ(timecodeText(t("7.5s"), t("1/25s"), false), "00:00:07:12");
+    EXPECT_EQ(timecodeText(t("1001/30000s"), t("1001/30000s"), false), "00:00:00:01");
+    EXPECT_EQ(timecodeText(t("-1s"), t("1/24s"), false), "-00:00:01:00");
+    // 29.97 drop frame: frame 1800 is 00:01:00;02, frame 17982 is 00:10:00;00.
+    EXPECT_EQ(timecodeText(t("1801800/30000s"), t("1001/30000s"), true), "00:01:00;02");
+    EXPECT_EQ(timecodeText(t("17999982/30000s"), t("1001/30000s"), true), "00:10:00;00");
+    EXPECT_EQ(timecodeText(t("1s"), t("0s"), false), std::nullopt);
+}
