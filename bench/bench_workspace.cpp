@@ -13,6 +13,7 @@ class NoServices : public PlatformServices
 {
 public:
     void showSavePanel(const std::string &, std::function<void(std::optional<std::filesystem::path>)>) override { }
+    void showReportSavePanel(const std::string &, std::function<void(std::optional<std::filesystem::path>)>) override { }
     std::optional<std::string> writeFile(const std::filesystem::path &, const std::string &) override { return std::nullopt; }
     void openURL(const std::string &) override { }
 };

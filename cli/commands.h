@@ -9,12 +9,14 @@ namespace Quorvane::Cli {
 struct InspectOptions
 {
     std::string file;
+    std::string project;            // empty: the first project
     bool json = false;
 };
 
 struct RelinkOptions
 {
     std::string file;
+    std::string project;            // empty: the first project
     std::vector<std::string> pairs; // "SOURCE_ID=REPLACEMENT_ID"
     bool autoMatch = false;
     bool timecodeFix = true;
@@ -22,6 +24,7 @@ struct RelinkOptions
     bool force = false;
     bool dryRun = false;
     bool json = false;
+    std::string report;             // where to write the change report (.json or .csv); empty: none
 };
 
 // Each returns the process's exit code (exitcodes.h) and writes only to out and err.

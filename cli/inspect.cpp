@@ -10,8 +10,8 @@ namespace Quorvane::Cli {
 int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
     FCPXMLDocument document;
-    if (!loadDocument(document, options.file, err))
-        return exitLoadFailed;
+    if (const int failed = loadDocument(document, options.file, options.project, "inspect", err))
+        return failed;
 
     const std::vector<MediaAsset> projectAssets = document.projectAssets();
     const std::vector<MediaAsset> eventOnlyAssets = document.eventOnlyAssets();
@@ -20,13 +20,18 @@ int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &e
         std::vector<std::string> used(document.usedAssetIDs().begin(), document.usedAssetIDs().end());
         std::sort(used.begin(), used.end());
         nlohmann::json project = nlohmann::json::array();
-        for (const MediaAsset &asset : projectAssets)
-            project.push_back(assetJson(asset));
+        for (const MediaAsset &asset : projectAssets) {
+            nlohmann::json entry = assetJson(asset);
+            entry["usedIn"] = usesJson(document.usesOf(asset.id()));
+            project.push_back(std::move(entry));
+        }
         nlohmann::json event = nlohmann::json::array();
         for (const MediaAsset &asset : eventOnlyAssets)
             event.push_back(assetJson(asset));
         const nlohmann::json report = {
             { "version", document.version() },
+            { "projects", document.projectNames() },
+            { "project", document.projectName() },
             { "projectName", document.projectName() },
             { "isEventXML", document.isEventXML() },
             { "needsWorkflowGuide", document.needsWorkflowGuide() },
@@ -39,13 +44,16 @@ int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &e
     }
 
     out << "FCPXML version:  " << document.version() << '\n'
-        << "Project:         " << document.projectName() << '\n'
+        << "Project:         " << document.projectName();
+    if (document.projectNames().size() > 1)
+        out << " (" << document.selectedProject() + 1 << " of " << document.projectNames().size() << "; --project NAME picks another)";
+    out << '\n'
         << "Event clips:     " << (document.isEventXML() ? "yes" : "no") << '\n'
         << "Workflow guide:  "
         << (document.needsWorkflowGuide() ? "applies (export an Event XML to get replacement clips)" : "does not apply")
         << "\n\n";
     out << "Project Timeline: " << projectAssets.size() << " asset(s)\n";
-    printAssetTable(out, projectAssets);
+    printAssetTable(out, projectAssets, &document);
     out << "\nEvent Browser: " << eventOnlyAssets.size() << " asset(s)\n";
     printAssetTable(out, eventOnlyAssets);
     return exitOK;

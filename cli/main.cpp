@@ -17,11 +17,13 @@ int main(int argc, char **argv)
     InspectOptions inspect;
     CLI::App *inspectCommand = app.add_subcommand("inspect", "Show the project's assets and the event's other assets");
     inspectCommand->add_option("FILE", inspect.file, "An .fcpxml file or an .fcpxmld bundle")->required();
+    inspectCommand->add_option("--project", inspect.project, "Work on the project of this name (default: the first)");
     inspectCommand->add_flag("--json", inspect.json, "Print one JSON object");
 
     InspectOptions match;
     CLI::App *matchCommand = app.add_subcommand("match", "Propose pairs for offline clips by name stem and frame rate");
     matchCommand->add_option("FILE", match.file, "An .fcpxml file or an .fcpxmld bundle")->required();
+    matchCommand->add_option("--project", match.project, "Work on the project of this name (default: the first)");
     matchCommand->add_flag("--json", match.json, "Print one JSON object");
 
     RelinkOptions relink;
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
     relinkCommand->add_option("-o,--output", relink.output, "Where to write (default: PROJECT-Relinked.fcpxml beside the input)");
     relinkCommand->add_flag("--force", relink.force, "Replace the output file if it exists");
     relinkCommand->add_flag("--dry-run", relink.dryRun, "Do everything but write");
+    relinkCommand->add_option("--project", relink.project, "Work on the project of this name (default: the first)");
+    relinkCommand->add_option("--report", relink.report, "Also write what changed, element by element (FILE.json or FILE.csv)");
     relinkCommand->add_flag("--json", relink.json, "Print one JSON object");
 
     try {

@@ -1,3 +1,4 @@
+#include "asciitext.h"
 #include "atomicfile.h"
 #include "commands.h"
 #include "exitcodes.h"
@@ -66,12 +67,23 @@ std::filesystem::path defaultOutput(const std::string &input, std::string name)
     return folder.parent_path() / name;
 }
 
-nlohmann::json pairsJson(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs)
+nlohmann::json pairsJson(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs, bool repairTimecode)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const MatchPair &pair : pairs)
-        list.push_back(pairJson(document, pair));
+        list.push_back(pairJson(document, pair, repairTimecode));
     return list;
+}
+
+// The change report's format, by the file's extension; nullopt for one that names neither.
+std::optional<bool> reportIsJson(const std::string &file)
+{
+    const std::string extension = asciiLower(std::filesystem::path(file).extension().string());
+    if (extension == ".json")
+        return true;
+    if (extension == ".csv")
+        return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -79,25 +91,31 @@ nlohmann::json pairsJson(const FCPXMLDocument &document, const std::vector<Match
 int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
     FCPXMLDocument document;
-    if (!loadDocument(document, options.file, err))
-        return exitLoadFailed;
+    if (const int failed = loadDocument(document, options.file, options.project, "match", err))
+        return failed;
+    // Proposals are judged as `relink` would apply them by default: with the timecode fix.
     const std::vector<MatchPair> proposals = document.suggestMatches();
     if (options.json) {
-        out << nlohmann::json { { "pairs", pairsJson(document, proposals) } }.dump(2) << '\n';
+        out << nlohmann::json { { "pairs", pairsJson(document, proposals, true) } }.dump(2) << '\n';
         return exitOK;
     }
     if (proposals.empty())
         out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.\n";
     for (const MatchPair &pair : proposals)
-        printPair(out, document, pair);
+        printPair(out, document, pair, true);
     return exitOK;
 }
 
 int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err)
 {
+    const std::optional<bool> reportAsJson = options.report.empty() ? std::optional<bool>(false) : reportIsJson(options.report);
+    if (!reportAsJson) {
+        err << "quorvane-cli relink: --report writes JSON or CSV; name a file ending in .json or .csv\n";
+        return exitUsage;
+    }
     FCPXMLDocument document;
-    if (!loadDocument(document, options.file, err))
-        return exitLoadFailed;
+    if (const int failed = loadDocument(document, options.file, options.project, "relink", err))
+        return failed;
 
     std::vector<MatchPair> queue;
     const AssetIndex assets = indexAssets(document);
@@ -124,17 +142,17 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
 
     bool hasHardBlock = false;
     for (const MatchPair &pair : queue) {
-        for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement))
+        for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, options.timecodeFix))
             hasHardBlock = hasHardBlock || warning.isHard;
     }
     const std::filesystem::path output = options.output.empty()
             ? defaultOutput(options.file, document.relinkedFilename())
             : std::filesystem::path(options.output);
 
-    nlohmann::json report = { { "pairs", pairsJson(document, queue) }, { "count", nullptr }, { "output", nullptr } };
+    nlohmann::json report = { { "pairs", pairsJson(document, queue, options.timecodeFix) }, { "count", nullptr }, { "output", nullptr } };
     if (!options.json) {
         for (const MatchPair &pair : queue)
-            printPair(out, document, pair);
+            printPair(out, document, pair, options.timecodeFix);
     }
     if (hasHardBlock) {
         if (options.json)
@@ -143,7 +161,8 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         return exitHardBlock;
     }
 
-    const int count = document.relinkInPlace(queue, options.timecodeFix);
+    std::vector<RelinkChange> changes;
+    const int count = document.relinkInPlace(queue, options.timecodeFix, &changes);
     if (!options.dryRun) {
         const auto failure = writeFileAtomically(output, [&document](const auto &sink) {
             document.xmlDoc()->serialise(sink);
@@ -151,8 +170,20 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         if (failure) {
             if (options.json)
                 out << report.dump(2) << '\n';
+            std::error_code ignored;
+            const bool exists = std::filesystem::exists(output, ignored);
             err << "quorvane-cli relink: could not write \u201C" << output.string() << "\u201D: " << *failure
-                << (options.force ? "" : " (--force replaces an existing file)") << "; nothing was changed\n";
+                << (exists && !options.force ? " (--force replaces an existing file)" : "") << "; nothing was changed\n";
+            return exitWriteFailed;
+        }
+    }
+    if (!options.report.empty()) {
+        const std::string text = *reportAsJson ? changeReportJson(changes) : changeReportCsv(changes);
+        // The report is derived from this run: an older one of the same name is replaced.
+        const auto failure = writeFileAtomically(options.report, [&text](const auto &sink) { sink(text); }, true);
+        if (failure) {
+            err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
+                << (options.dryRun ? "" : "; the relinked file was written") << '\n';
             return exitWriteFailed;
         }
     }

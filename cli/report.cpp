@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "exitcodes.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -47,22 +49,60 @@ nlohmann::json assetJson(const MediaAsset &asset)
     };
 }
 
-nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair)
+nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode)
 {
     nlohmann::json warnings = nlohmann::json::array();
-    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement))
+    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, repairTimecode))
         warnings.push_back({ { "message", warning.message }, { "isHard", warning.isHard } });
     return { { "source", pair.source.id() }, { "replacement", pair.replacement.id() }, { "warnings", warnings } };
 }
 
-void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets)
+nlohmann::json usesJson(const std::vector<AssetUse> &uses)
 {
-    const std::vector<std::string> titles = { "Status", "Name", "Format", "Duration", "Res", "FPS", "ID", "Path" };
+    nlohmann::json list = nlohmann::json::array();
+    for (const AssetUse &use : uses) {
+        switch (use.kind) {
+        case AssetUse::Kind::timeline:
+            list.push_back({ { "kind", "timeline" }, { "name", nullptr }, { "angle", nullptr } });
+            break;
+        case AssetUse::Kind::compound:
+            list.push_back({ { "kind", "compound" }, { "name", use.name }, { "angle", nullptr } });
+            break;
+        case AssetUse::Kind::multicam:
+            list.push_back({ { "kind", "multicam" }, { "name", use.name }, { "angle", use.angle } });
+            break;
+        }
+    }
+    return list;
+}
+
+std::string usesText(const std::vector<AssetUse> &uses)
+{
+    std::string text;
+    for (const AssetUse &use : uses) {
+        if (!text.empty())
+            text += "; ";
+        switch (use.kind) {
+        case AssetUse::Kind::timeline: text += "timeline"; break;
+        case AssetUse::Kind::compound: text += "compound \u201C" + use.name + "\u201D"; break;
+        case AssetUse::Kind::multicam: text += "multicam \u201C" + use.name + "\u201D, angle \u201C" + use.angle + "\u201D"; break;
+        }
+    }
+    return text;
+}
+
+void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document)
+{
+    std::vector<std::string> titles = { "Status", "Name", "Format", "Duration", "Res", "FPS", "ID", "Path" };
+    if (document)
+        titles.push_back("Used in");
     std::vector<std::vector<std::string>> rows;
     for (const MediaAsset &asset : assets) {
         rows.push_back({ asset.fileExists() ? "online" : "offline", asset.displayName(),
                          asset.fileExtension(), asset.durationFrames(), asset.resolution(),
                          asset.frameRateDisplay(), asset.id(), asset.srcPath().value_or("\u2014") });
+        if (document)
+            rows.back().push_back(usesText(document->usesOf(asset.id())));
     }
     std::vector<size_t> widths(titles.size());
     for (size_t c = 0; c < titles.size(); ++c) {
@@ -84,23 +124,41 @@ void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets)
         printRow(row);
 }
 
-void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair)
+void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode)
 {
     out << pair.source.displayName() << " (" << pair.source.id() << ") -> "
         << pair.replacement.displayName() << " (" << pair.replacement.id() << ")\n";
-    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement))
+    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, repairTimecode))
         out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';
 }
 
-bool loadDocument(FCPXMLDocument &document, const std::string &file, std::ostream &err)
+int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project,
+                 const char *command, std::ostream &err)
 {
     try {
         document.load(std::filesystem::path(file));
-        return true;
     } catch (const std::exception &error) {
         err << error.what() << '\n';
-        return false;
+        return exitLoadFailed;
     }
+    if (project.empty())
+        return exitOK;
+    const auto &names = document.projectNames();
+    const auto found = std::find(names.begin(), names.end(), project);
+    if (found == names.end()) {
+        err << "quorvane-cli " << command << ": no project named \u201C" << project << "\u201D; the file holds:";
+        for (const std::string &name : names)
+            err << "\n  " << name;
+        err << '\n';
+        return exitUsage;
+    }
+    try {
+        document.selectProject(static_cast<size_t>(found - names.begin()));
+    } catch (const std::exception &error) {
+        err << error.what() << '\n';
+        return exitLoadFailed;
+    }
+    return exitOK;
 }
 
 } // namespace Quorvane::Cli

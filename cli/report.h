@@ -11,15 +11,24 @@
 namespace Quorvane::Cli {
 
 nlohmann::json assetJson(const MediaAsset &asset);
-nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair);
+// A pair with its warnings, the coverage ones evaluated with the timecode fix as given.
+nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode);
 
-// A table of assets with the columns of the application's tables, then id and path.
-void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets);
+// Where an asset is used, as [{"kind": "timeline" | "compound" | "multicam", "name", "angle"}].
+nlohmann::json usesJson(const std::vector<AssetUse> &uses);
+// "timeline", "compound “NAME”", "multicam “NAME”, angle “A”", joined by "; ".
+std::string usesText(const std::vector<AssetUse> &uses);
+
+// A table of assets with the columns of the application's tables, then id and path; with a
+// document, also where each is used.
+void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document = nullptr);
 // "source name (id) -> replacement name (id)", then one indented line per warning.
-void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair);
+void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode);
 
-// Loads a file as the application does; on failure prints the application's message on err
-// and returns false.
-bool loadDocument(FCPXMLDocument &document, const std::string &file, std::ostream &err);
+// Loads a file as the application does and selects the named project (the first when empty).
+// Returns exitOK, or the exit code after printing the reason on err: the application's message
+// when loading fails, the project names when none has that name.
+int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project,
+                 const char *command, std::ostream &err);
 
 } // namespace Quorvane::Cli

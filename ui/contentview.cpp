@@ -62,6 +62,7 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
         case WorkspaceField::loadError:
         case WorkspaceField::showProjectLevelWarning:
         case WorkspaceField::saveError:
+        case WorkspaceField::showChanges:
             // After the operation that changed them has finished.
             QTimer::singleShot(0, this, &ContentView::syncPresentations);
             break;
@@ -183,7 +184,7 @@ void ContentView::syncPresentations()
     const auto &pending = m_workspace.pendingPair();
     if (m_workspace.showWarningsSheet() && pending && !m_warnings) {
         const MatchPair pair = *pending;
-        m_warnings = new WarningsSheet(m_workspace.fcpDoc().warnings(pair.source, pair.replacement),
+        m_warnings = new WarningsSheet(m_workspace.warningsOf(pair.source, pair.replacement),
                                        [this, pair] { m_workspace.confirmPendingPair(pair); },
                                        [this] { m_workspace.cancelPendingPair(); }, this);
         m_warnings->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,13 +198,29 @@ void ContentView::syncPresentations()
               [](QMessageBox *box) {
                   box->addButton("Save XML", QMessageBox::AcceptRole)->setObjectName("saveXMLButton");
                   box->addButton("Dismiss", QMessageBox::RejectRole)->setObjectName("dismissButton");
+                  box->addButton("Show Changes\u2026", QMessageBox::ActionRole)->setObjectName("showChangesButton");
               },
               [this](QMessageBox *box) {
-                  const bool save = box->clickedButton() && box->clickedButton()->objectName() == "saveXMLButton";
+                  const QString clicked = box->clickedButton() ? box->clickedButton()->objectName() : QString();
                   m_workspace.setShowSuccessAlert(false);
-                  if (save)
+                  if (clicked == "saveXMLButton")
                       m_workspace.saveResult();
+                  else if (clicked == "showChangesButton")
+                      m_workspace.setShowChanges(true);
               });
+
+    // The change list; closing it brings "Relink Complete" back, so the result can still be saved.
+    if (m_workspace.showChanges() && !m_changesSheet) {
+        m_changesSheet = new ChangesSheet(m_workspace, this);
+        m_changesSheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_changesSheet, &QDialog::finished, this, [this] {
+            m_workspace.setShowChanges(false);
+            m_workspace.setShowSuccessAlert(true);
+        });
+        m_changesSheet->open();
+    } else if (!m_workspace.showChanges() && m_changesSheet) {
+        m_changesSheet->close();
+    }
     syncAlert(m_loadErrorAlert, m_workspace.loadError().has_value(), "Load Error", toQString(m_workspace.loadError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
               [this](QMessageBox *) { m_workspace.setLoadError(std::nullopt); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aboutview.h"
+#include "changessheet.h"
 #include "observable.h"
 #include "warningssheet.h"
 #include "workspace.h"
@@ -46,6 +47,7 @@ public:
     // The sheets and alerts on screen now, for the application and its tests.
     AboutView *aboutSheet() const { return m_about; }
     WarningsSheet *warningsSheet() const { return m_warnings; }
+    ChangesSheet *changesSheet() const { return m_changesSheet; }
     QMessageBox *alert(const QString &title) const;
 
 protected:
@@ -63,6 +65,7 @@ private:
     QStackedWidget *m_content;
     QPointer<AboutView> m_about;
     QPointer<WarningsSheet> m_warnings;
+    QPointer<ChangesSheet> m_changesSheet;
     QPointer<QMessageBox> m_successAlert;
     QPointer<QMessageBox> m_loadErrorAlert;
     QPointer<QMessageBox> m_projectAlert;

@@ -120,7 +120,7 @@ void PreflightPanel::executeSinglePair()
     const MediaAsset replacement = *m_workspace.replaceAsset();
     // A soft timecode warning is waived while the timecode fix is on; every other one needs review.
     bool needsReview = false;
-    for (const ReplaceWarning &warning : m_workspace.fcpDoc().warnings(source, replacement)) {
+    for (const ReplaceWarning &warning : m_workspace.warningsOf(source, replacement)) {
         const bool waived = !warning.isHard && warning.message.find("Timecode") != std::string::npos && m_workspace.repairTimecode();
         needsReview = needsReview || !waived;
     }

@@ -9,16 +9,23 @@
 
 namespace Quorvane {
 
-void QtPlatformServices::showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
+namespace {
+
+void showSaveDialog(QWidget *window, const QString &title, const QStringList &filters, const QString &suffix,
+                    const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
 {
-    auto *dialog = new QFileDialog(m_window, QStringLiteral("Save XML"));
+    auto *dialog = new QFileDialog(window, title);
+    dialog->setObjectName("savePanel");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    // One type: Final Cut Pro XML.
-    dialog->setNameFilter(QStringLiteral("Final Cut Pro XML (*.fcpxml)"));
-    dialog->setDefaultSuffix(QStringLiteral("fcpxml"));
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(suffix);
     dialog->selectFile(toQString(proposedName));
+    // The suffix follows the chosen type, so "Report" with JSON chosen becomes "Report.json".
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
+        dialog->setDefaultSuffix(filter.contains("*.json") ? QStringLiteral("json") : QStringLiteral("csv"));
+    });
     auto answer = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(done));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString &file) {
         if (*answer)
@@ -29,6 +36,23 @@ void QtPlatformServices::showSavePanel(const std::string &proposedName, std::fun
             std::exchange(*answer, {})(std::nullopt);
     });
     dialog->open();
+}
+
+} // namespace
+
+void QtPlatformServices::showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
+{
+    // One type: Final Cut Pro XML.
+    showSaveDialog(m_window, QStringLiteral("Save XML"), { QStringLiteral("Final Cut Pro XML (*.fcpxml)") },
+                   QStringLiteral("fcpxml"), proposedName, std::move(done));
+}
+
+void QtPlatformServices::showReportSavePanel(const std::string &proposedName,
+                                             std::function<void(std::optional<std::filesystem::path>)> done)
+{
+    showSaveDialog(m_window, QStringLiteral("Save Report"),
+                   { QStringLiteral("Comma-separated values (*.csv)"), QStringLiteral("JSON (*.json)") },
+                   QStringLiteral("csv"), proposedName, std::move(done));
 }
 
 std::optional<std::string> QtPlatformServices::writeFile(const std::filesystem::path &path, const std::string &bytes)

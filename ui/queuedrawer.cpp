@@ -81,6 +81,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
         switch (field) {
         case WorkspaceField::queue:
+        case WorkspaceField::repairTimecode: // the coverage of each pair follows the fix
             rebuildCards();
             refresh();
             break;
@@ -138,7 +139,7 @@ void QueueDrawer::rebuildCards()
     int position = 0;
     for (const MatchPair &pair : m_workspace.queue()) {
         const Uuid id = pair.id;
-        auto *card = new QueuePairCard(pair, m_workspace.fcpDoc().warnings(pair.source, pair.replacement),
+        auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair.source, pair.replacement),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->show(); // a child made after its parent was shown starts hidden

@@ -18,6 +18,9 @@ public:
     // later with the chosen file, or nothing when the user cancels.
     virtual void showSavePanel(const std::string &proposedName,
                                std::function<void(std::optional<std::filesystem::path>)> done) = 0;
+    // The same for a change report, offering CSV and JSON.
+    virtual void showReportSavePanel(const std::string &proposedName,
+                                     std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     // Writes bytes to path atomically (never a half-written file). Returns the reason on failure.
     virtual std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) = 0;
     // Opens a link (mailto:, https:) with the system's default handler.

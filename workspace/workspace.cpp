@@ -23,6 +23,7 @@ void Workspace::setProjectSortOrder(std::vector<SortKey> keys) { set(m_projectSo
 void Workspace::setBrowserSortOrder(std::vector<SortKey> keys) { set(m_browserSortOrder, std::move(keys), WorkspaceField::browserSortOrder); }
 void Workspace::setTimelineMode(TimelineSortMode mode) { set(m_timelineMode, mode, WorkspaceField::timelineMode); }
 void Workspace::setSaveError(std::optional<std::string> message) { set(m_saveError, std::move(message), WorkspaceField::saveError); }
+void Workspace::setShowChanges(bool show) { set(m_showChanges, show, WorkspaceField::showChanges); }
 
 void Workspace::removeFromQueue(const Uuid &pairID)
 {
@@ -72,10 +73,15 @@ std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
     return assets;
 }
 
+std::vector<ReplaceWarning> Workspace::warningsOf(const MediaAsset &source, const MediaAsset &replacement) const
+{
+    return m_document->warnings(source, replacement, m_repairTimecode);
+}
+
 bool Workspace::queueHasHardBlock() const
 {
     return std::any_of(m_queue.begin(), m_queue.end(), [this](const MatchPair &pair) {
-        const auto warnings = m_document->warnings(pair.source, pair.replacement);
+        const auto warnings = warningsOf(pair.source, pair.replacement);
         return std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
     });
 }
@@ -94,7 +100,7 @@ void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replac
     if (queued)
         return;
     MatchPair pair(source, replacement);
-    const auto warnings = m_document->warnings(source, replacement);
+    const auto warnings = warningsOf(source, replacement);
     const bool hasHard = std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
     if (!hasHard) {
         auto queue = m_queue;
@@ -139,6 +145,18 @@ void Workspace::resetState()
     set(m_queue, {}, WorkspaceField::queue);
     set(m_successfullyRelinkedIDs, {}, WorkspaceField::successfullyRelinkedIDs);
     set(m_resultData, std::optional<std::string>(), WorkspaceField::resultData);
+}
+
+void Workspace::selectProject(size_t index)
+{
+    if (index == m_document->selectedProject() || index >= m_document->projectNames().size())
+        return;
+    resetState();
+    try {
+        m_document->selectProject(index);
+    } catch (const std::exception &error) {
+        setLoadError(std::string(error.what()));
+    }
 }
 
 void Workspace::closeDocument()

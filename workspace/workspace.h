@@ -17,7 +17,7 @@ enum class WorkspaceField {
     findAsset, replaceAsset, selectedProjectIDs, selectedBrowserIDs, queue, successfullyRelinkedIDs,
     showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
-    timelineMode, saveError,
+    timelineMode, saveError, relinkChanges, showChanges,
 };
 
 // Everything the main window remembers besides the document: selections, the current pair,
@@ -62,6 +62,9 @@ public:
     TimelineSortMode timelineMode() const { return m_timelineMode; }
     // The message of the "Save Error" alert: the file and the reason a save failed.
     const std::optional<std::string> &saveError() const { return m_saveError; }
+    // What the last relink changed, element by element; the "Show Changes…" sheet lists it.
+    const std::vector<RelinkChange> &relinkChanges() const { return m_relinkChanges; }
+    bool showChanges() const { return m_showChanges; }
 
     // Fields the views bind to directly (selections, sort orders, the option, the flags).
     void setSelectedProjectIDs(std::set<std::string> ids);
@@ -77,6 +80,7 @@ public:
     void setBrowserSortOrder(std::vector<SortKey> keys);
     void setTimelineMode(TimelineSortMode mode);
     void setSaveError(std::optional<std::string> message);
+    void setShowChanges(bool show);
 
     // The queue drawer's controls.
     void removeFromQueue(const Uuid &pairID);
@@ -90,6 +94,8 @@ public:
     std::vector<MediaAsset> sortedBrowserAssets() const;
     // True when a queued pair has a hard warning; asked anew of the document each time.
     bool queueHasHardBlock() const;
+    // A pair's warnings with the timecode fix as it is set now.
+    std::vector<ReplaceWarning> warningsOf(const MediaAsset &source, const MediaAsset &replacement) const;
 
     void autoDetectTC();
     void tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement);
@@ -109,10 +115,16 @@ public:
     // the message goes to loadError and false is returned.
     bool openDocument(const std::filesystem::path &path);
 
-    // Relinks pairs in order and keeps the result; the whole queue empties the queue.
+    // Works on another project of the open file: like a reload, without reading the file again.
+    void selectProject(size_t index);
+
+    // Relinks pairs in order and keeps the result; the whole queue empties the queue. Warnings
+    // are asked again first: a pair with a hard block is sent to the warnings sheet instead.
     void executeQueue(const std::vector<MatchPair> &pairs);
     // Offers the result through the save panel; a failed write sets saveError.
     void saveResult();
+    // Offers the change report through a save panel: JSON for a ".json" file, else CSV.
+    void saveReport();
     // Opens a feedback message with the project's name and FCPXML version.
     void sendFeedback();
     // The mailto link sendFeedback opens.
@@ -149,6 +161,8 @@ private:
     std::vector<SortKey> m_browserSortOrder = { SortKey { AssetAttribute::displayName, true } };
     TimelineSortMode m_timelineMode = TimelineSortMode::chronological;
     std::optional<std::string> m_saveError;
+    std::vector<RelinkChange> m_relinkChanges;
+    bool m_showChanges = false;
     Signal<WorkspaceField> m_changed;
 };
 

@@ -1,8 +1,11 @@
 // Executing the queue, saving the result and the feedback link.
 
+#include "asciitext.h"
 #include "fileurl.h"
 #include "links.h"
 #include "workspace.h"
+
+#include <algorithm>
 
 namespace Quorvane {
 
@@ -10,6 +13,15 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
 {
     if (pairs.empty())
         return;
+    // The fix may have been switched since the pairs were queued: a use that now falls wholly
+    // outside its replacement's media is not written.
+    for (const MatchPair &pair : m_document->xmlDoc() ? pairs : std::vector<MatchPair>()) {
+        const auto warnings = warningsOf(pair.source, pair.replacement);
+        if (std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; })) {
+            reviewPair(pair);
+            return;
+        }
+    }
     RelinkResult result;
     try {
         result = m_document->replaceBatch(pairs, m_repairTimecode);
@@ -20,6 +32,7 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
     set(m_resultData, std::optional<std::string>(std::move(result.data)), WorkspaceField::resultData);
     set(m_replaceCount, result.count, WorkspaceField::replaceCount);
     set(m_resultFilename, std::move(result.filename), WorkspaceField::resultFilename);
+    set(m_relinkChanges, std::move(result.changes), WorkspaceField::relinkChanges);
     setShowSuccessAlert(true);
 
     auto relinked = m_successfullyRelinkedIDs;
@@ -53,6 +66,20 @@ void Workspace::saveResult()
         if (!chosen || !m_resultData)
             return;
         if (auto failure = m_services.writeFile(*chosen, *m_resultData))
+            setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
+    });
+}
+
+void Workspace::saveReport()
+{
+    const std::string stem = m_resultFilename.size() > 7 && m_resultFilename.ends_with(".fcpxml")
+            ? m_resultFilename.substr(0, m_resultFilename.size() - 7) : m_resultFilename;
+    m_services.showReportSavePanel(proposedSaveName(stem + " Changes.csv"), [this](std::optional<std::filesystem::path> chosen) {
+        if (!chosen)
+            return;
+        const bool isJson = asciiLower(chosen->extension().string()) == ".json";
+        const std::string bytes = isJson ? changeReportJson(m_relinkChanges) : changeReportCsv(m_relinkChanges);
+        if (auto failure = m_services.writeFile(*chosen, bytes))
             setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
     });
 }

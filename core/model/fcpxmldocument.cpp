@@ -1,6 +1,7 @@
 #include "fcpxmldocument.h"
 
 #include "asciitext.h"
+#include "exacttime.h"
 #include "fileurl.h"
 
 #include <cerrno>
@@ -346,6 +347,27 @@ std::vector<MediaAsset> FCPXMLDocument::eventOnlyAssets() const
 bool FCPXMLDocument::needsWorkflowGuide() const
 {
     return !m_assets.empty() && !m_isEventXML;
+}
+
+std::optional<std::string> FCPXMLDocument::sequenceTimecode(const std::string &position) const
+{
+    if (!m_sequence || !m_resources)
+        return std::nullopt;
+    const auto formatID = m_sequence.attribute("format");
+    std::optional<std::string> frameDuration;
+    for (const XmlElement &format : m_resources.children("format")) {
+        if (formatID && format.attribute("id") == formatID) {
+            frameDuration = optionalText(format, "frameDuration");
+            break;
+        }
+    }
+    const auto rate = frameDuration ? parseExactTime(frameDuration) : std::nullopt;
+    const auto offset = parseExactTime(position);
+    const auto tcStart = parseExactTime(optionalText(m_sequence, "tcStart"));
+    const auto time = offset && tcStart ? offset->plus(*tcStart) : std::nullopt;
+    if (!rate || !time)
+        return std::nullopt;
+    return timecodeText(*time, *rate, m_sequence.attribute("tcFormat") == std::optional<std::string_view>("DF"));
 }
 
 bool FCPXMLDocument::hasFormat(std::string_view formatID) const

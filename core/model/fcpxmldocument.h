@@ -118,6 +118,11 @@ public:
     // The name replaceBatch proposes for the new file.
     std::string relinkedFilename() const { return m_projectName + "-Relinked.fcpxml"; }
 
+    // A timeline position (from the sequence's start, as the change report gives it) as the
+    // editor reads it in the timeline: timecode from the sequence's `tcStart` at its format's
+    // frame rate, drop-frame when its `tcFormat` says DF. nullopt when the rate is unknown.
+    std::optional<std::string> sequenceTimecode(const std::string &position) const;
+
     // Whether some `format` element anywhere in the document has this `id`.
     bool hasFormat(std::string_view formatID) const;
 

@@ -21,6 +21,10 @@ public:
         proposedNames.push_back(proposedName);
         pendingAnswer = std::move(done);
     }
+    void showReportSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override
+    {
+        showSavePanel(proposedName, std::move(done));
+    }
     std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override
     {
         if (failWrites)
