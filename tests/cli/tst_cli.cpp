@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -183,4 +184,85 @@ TEST_F(CliTest, RelinkReadsBundlesAndWritesBesideThem)
     const CliRun done = run({ "relink", (m_folder / "Cut.fcpxmld").string() + "/", "--pair", "r10=r20" });
     ASSERT_EQ(done.exitCode, 0) << done.err;
     EXPECT_TRUE(fs::exists(m_folder / "Edit 1-Relinked.fcpxml"));
+}
+
+TEST_F(CliTest, RelinkWritesTheChangeReportAsJsonOrCsv)
+{
+    const CliRun json = run({ "relink", input().string(), "--pair", "r11=r22", "--dry-run", "--report", (m_folder / "changes.json").string() });
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto report = nlohmann::json::parse(slurp(m_folder / "changes.json"));
+    ASSERT_EQ(report["changes"].size(), 2u);
+    EXPECT_EQ(report["changes"][0]["element"], "video");
+    EXPECT_EQ(report["changes"][0]["clipName"], "A001C004");
+    EXPECT_EQ(report["changes"][0]["startBefore"], "3601s");
+    EXPECT_EQ(report["changes"][0]["startAfter"], "3604.6s");
+    EXPECT_EQ(report["changes"][0]["timelinePosition"], "4s");
+    EXPECT_TRUE(report["changes"][0]["container"].is_null());
+    EXPECT_FALSE(fs::exists(m_folder / "Edit 1-Relinked.fcpxml")) << "a dry run writes the report only";
+
+    const CliRun csv = run({ "relink", input().string(), "--pair", "r11=r22", "--no-timecode-fix", "--report", (m_folder / "changes.CSV").string() });
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(slurp(m_folder / "changes.CSV"),
+              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container\r\n"
+              "video,A001C004,r11,r22,,,0,4s,\r\naudio,A001C004,r11,r22,,,0,4s,\r\n");
+
+    const CliRun unknownKind = run({ "relink", input().string(), "--pair", "r11=r22", "--report", (m_folder / "changes.txt").string() });
+    EXPECT_EQ(unknownKind.exitCode, 2);
+    EXPECT_NE(unknownKind.err.find(".json or .csv"), std::string::npos) << unknownKind.err;
+}
+
+TEST_F(CliTest, TheForceHintOnlyWhenTheOutputExists)
+{
+    const CliRun noFolder = run({ "relink", input().string(), "--pair", "r10=r20", "-o", (m_folder / "missing" / "x.fcpxml").string() });
+    EXPECT_EQ(noFolder.exitCode, 4);
+    EXPECT_EQ(noFolder.err.find("--force"), std::string::npos) << noFolder.err;
+
+    const CliRun exists = run({ "relink", input().string(), "--pair", "r10=r20", "-o", input().string() });
+    EXPECT_EQ(exists.exitCode, 4);
+    EXPECT_NE(exists.err.find("(--force replaces an existing file)"), std::string::npos) << exists.err;
+}
+
+TEST_F(CliTest, CompoundAndMulticamUsesAndProjects)
+{
+    const fs::path file = fs::path(QUORVANE_FIXTURES) / "compound-multicam.fcpxml";
+    const CliRun inspect = run({ "inspect", "--json", file.string() });
+    ASSERT_EQ(inspect.exitCode, 0) << inspect.err;
+    const auto json = nlohmann::json::parse(inspect.out);
+    EXPECT_EQ(json["projects"], nlohmann::json({ "Main Edit", "Second Edit" }));
+    EXPECT_EQ(json["project"], "Main Edit");
+    std::map<std::string, nlohmann::json> usedIn;
+    for (const auto &asset : json["projectAssets"])
+        usedIn[asset["id"]] = asset["usedIn"];
+    EXPECT_EQ(usedIn.size(), 4u) << "a6 sits only in a compound clip the timeline does not use";
+    EXPECT_EQ(usedIn["a1"], nlohmann::json::parse(R"([{"kind": "multicam", "name": "Interview Multicam", "angle": "Cam A"}])"));
+    EXPECT_EQ(usedIn["a3"], nlohmann::json::parse(R"([{"kind": "timeline", "name": null, "angle": null},
+                                                      {"kind": "compound", "name": "B-roll Compound", "angle": null}])"));
+    EXPECT_EQ(usedIn["a4"], nlohmann::json::parse(R"([{"kind": "compound", "name": "Nested Compound", "angle": null}])"));
+
+    const CliRun second = run({ "inspect", "--json", "--project", "Second Edit", file.string() });
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(nlohmann::json::parse(second.out)["projectAssets"].size(), 1u);
+    const CliRun unknown = run({ "match", "--project", "Third", file.string() });
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("Main Edit\n  Second Edit"), std::string::npos) << unknown.err;
+
+    // Used on the timeline and inside the compound clip: every use moves, with its marker.
+    const fs::path output = m_folder / "out.fcpxml";
+    const CliRun relinked = run({ "relink", file.string(), "--pair", "a3=e3", "-o", output.string(), "--json" });
+    ASSERT_EQ(relinked.exitCode, 0) << relinked.err;
+    EXPECT_EQ(nlohmann::json::parse(relinked.out)["count"], 2);
+    const std::string bytes = slurp(output);
+    EXPECT_NE(bytes.find("<asset-clip ref=\"e3\" offset=\"0s\" name=\"Broll\" start=\"36010s\" duration=\"10s\">"), std::string::npos);
+    EXPECT_NE(bytes.find("<marker start=\"36012s\""), std::string::npos);
+    EXPECT_NE(bytes.find("<asset-clip ref=\"e3\" offset=\"3620s\" name=\"Broll\" start=\"36030s\" duration=\"10s\"/>"), std::string::npos);
+
+    // The outputs stay valid against their version's DTD (where the corpus's DTDs are at hand).
+    const fs::path dtd = fs::path(QUORVANE_FIXTURES) / "../../../shared/fcpxml-corpus/dtd/FCPXMLv1_11.dtd";
+    if (!fs::exists(dtd) || std::system("command -v xmllint >/dev/null") != 0)
+        GTEST_SKIP() << "no DTD beside the checkout";
+    ASSERT_EQ(run({ "relink", file.string(), "--pair", "a1=e1", "-o", output.string(), "--force" }).exitCode, 0);
+    const std::string validate = "xmllint --noout --dtdvalid " + quoted(dtd.string()) + " " + quoted(output.string());
+    EXPECT_EQ(std::system(validate.c_str()), 0);
+    EXPECT_NE(slurp(output).find("<asset-clip ref=\"e1\" offset=\"0s\" name=\"Interview A\" start=\"36000s\" duration=\"600s\" format=\"r1\"/>"),
+              std::string::npos) << "a missing start is written before duration";
 }
