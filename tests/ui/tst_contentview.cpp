@@ -5,9 +5,11 @@
 #include "aboutview.h"
 #include "assettables.h"
 #include "assettableview.h"
+#include "changessheet.h"
 #include "warningssheet.h"
 
 #include <QMessageBox>
+#include <QTableView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -243,6 +245,42 @@ private slots:
         QVERIFY(failure);
         QVERIFY(failure->informativeText().contains("x.fcpxml"));
         QVERIFY(failure->informativeText().contains("Permission denied"));
+    }
+
+    void showChangesListsTheRelinkAndSavesTheReport()
+    {
+        Window window;
+        window.view.openFile(fixture("compound-multicam.fcpxml"));
+        Workspace &w = window.workspace();
+        w.tryAddToQueue(window.asset("a3"), window.asset("e3"));
+        child(&window.view, "executeQueueButton")->click();
+        QMessageBox *box = waitForAlert(window.view, "Relink Complete");
+        QVERIFY(box);
+        QVERIFY(buttonTitled(box, "Save XML"));
+        QVERIFY(buttonTitled(box, "Dismiss"));
+        buttonTitled(box, "Show Changes\u2026")->click();
+
+        QTRY_VERIFY(window.view.changesSheet());
+        ChangesSheet *sheet = window.view.changesSheet();
+        QAbstractItemModel *model = sheet->table()->model();
+        QCOMPARE(model->rowCount(), 2);
+        // The timeline's own use at 01:00:20:00 (tcStart 3600s + 20s), the compound's by its name.
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Broll"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("01:00:20:00"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("30s"));
+        QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("36030s"));
+        QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("in \u201CB-roll Compound\u201D"));
+
+        sheet->saveReportButton()->click();
+        QTRY_COMPARE(window.services.proposedNames.size(), size_t(1));
+        QCOMPARE(window.services.proposedNames.back(), std::string("Main Edit-Relinked Changes.csv"));
+        window.services.answer(std::filesystem::path("/out/changes.csv"));
+        QVERIFY(window.services.written.at("/out/changes.csv").find("asset-clip,Broll,a3,e3,30s,36030s,0,20s,") != std::string::npos);
+
+        // Done brings "Relink Complete" back: the result can still be saved.
+        child(sheet, "doneButton")->click();
+        QTRY_VERIFY(!window.view.changesSheet());
+        QVERIFY(waitForAlert(window.view, "Relink Complete"));
     }
 
     void aHardBlockShowsTheRedVerdict()

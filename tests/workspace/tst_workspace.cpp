@@ -359,3 +359,76 @@ TEST_F(WorkspaceTest, NotifiesOnlyTheFieldsThatChange)
     EXPECT_EQ(changes, (std::vector<WorkspaceField> { WorkspaceField::selectedProjectIDs, WorkspaceField::queue }));
     EXPECT_EQ(workspace.selectedProjectIDs(), (std::set<std::string> { "r10" })) << "a queue change keeps the selection";
 }
+
+TEST_F(WorkspaceTest, TheFixDecidesCoverageAndExecutionAsksAgain)
+{
+    load("compound-multicam.fcpxml");
+    // Interview A at 0s to the original at 10:00:00:00: inside its media only with the shift.
+    workspace.tryAddToQueue(asset("a1"), asset("e1"));
+    ASSERT_EQ(workspace.queue().size(), 1u);
+    EXPECT_FALSE(workspace.queueHasHardBlock());
+    workspace.setRepairTimecode(false);
+    EXPECT_TRUE(workspace.queueHasHardBlock());
+    const auto warnings = workspace.warningsOf(asset("a1"), asset("e1"));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().message, "No use of this clip lies within the replacement's media \u2014 FCP will reject the relink.");
+
+    workspace.executeQueue(workspace.queue());
+    EXPECT_FALSE(workspace.resultData()) << "nothing is written while a pair is blocked";
+    EXPECT_TRUE(workspace.showWarningsSheet());
+    ASSERT_TRUE(workspace.pendingPair());
+    EXPECT_EQ(workspace.pendingPair()->source.id(), "a1");
+    workspace.cancelPendingPair();
+
+    workspace.setRepairTimecode(true);
+    workspace.executeQueue(workspace.queue());
+    ASSERT_TRUE(workspace.resultData());
+    ASSERT_EQ(workspace.relinkChanges().size(), 1u);
+    EXPECT_EQ(workspace.relinkChanges()[0].container, "Interview Multicam");
+    EXPECT_EQ(workspace.relinkChanges()[0].startAfter, "36000s");
+}
+
+TEST_F(WorkspaceTest, SavesTheChangeReportAsCsvOrJson)
+{
+    load("compound-multicam.fcpxml");
+    workspace.tryAddToQueue(asset("a3"), asset("e3"));
+    workspace.executeQueue(workspace.queue());
+    ASSERT_EQ(workspace.relinkChanges().size(), 2u);
+
+    workspace.saveReport();
+    EXPECT_EQ(services.proposedNames.back(), "Main Edit-Relinked Changes.csv");
+    services.answer(std::filesystem::path("/out/report.csv"));
+    EXPECT_EQ(services.written["/out/report.csv"].substr(0, 16), "element,clipName");
+    workspace.saveReport();
+    services.answer(std::filesystem::path("/out/report.JSON"));
+    EXPECT_EQ(services.written["/out/report.JSON"].substr(0, 14), "{\n  \"changes\":");
+
+    services.failWrites = true;
+    workspace.saveReport();
+    services.answer(std::filesystem::path("/out/again.csv"));
+    EXPECT_EQ(workspace.saveError(), "The file \u201Cagain.csv\u201D could not be saved: Permission denied");
+}
+
+TEST_F(WorkspaceTest, SwitchingProjectsStartsAfresh)
+{
+    load("compound-multicam.fcpxml");
+    EXPECT_EQ(workspace.fcpDoc().projectNames(), std::vector<std::string>({ "Main Edit", "Second Edit" }));
+    EXPECT_EQ(ids(workspace.fcpDoc().projectAssets()), std::vector<std::string>({ "a1", "a2", "a3", "a4" }));
+    workspace.tryAddToQueue(asset("a3"), asset("e3"));
+    workspace.executeQueue(workspace.queue());
+    workspace.tryAddToQueue(asset("a1"), asset("e1"));
+    workspace.setSelectedProjectIDs({ "a2" });
+    ASSERT_TRUE(workspace.fcpDoc().xmlDoc()->isModified());
+
+    workspace.selectProject(1);
+    EXPECT_EQ(workspace.fcpDoc().projectName(), "Second Edit");
+    EXPECT_EQ(ids(workspace.fcpDoc().projectAssets()), std::vector<std::string>({ "a5" }));
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_TRUE(workspace.selectedProjectIDs().empty());
+    EXPECT_TRUE(workspace.successfullyRelinkedIDs().empty());
+    EXPECT_FALSE(workspace.resultData());
+    EXPECT_FALSE(workspace.fcpDoc().xmlDoc()->isModified()) << "the relink of the other project is dropped";
+
+    workspace.selectProject(0);
+    EXPECT_EQ(workspace.fcpDoc().relinkedFilename(), "Main Edit-Relinked.fcpxml");
+}
