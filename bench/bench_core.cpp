@@ -50,6 +50,27 @@ void BM_Load(benchmark::State &state)
     setBytes(state, bytes);
 }
 
+// Loading with many compound and multicam clips: each `media` is reached once, so the time
+// grows with the document, not with the depth of nesting.
+void BM_LoadCompoundClips(benchmark::State &state)
+{
+    const int compounds = static_cast<int>(state.range(0));
+    GeneratedDocumentShape shape { 40, 2000, 2000, 6000, 16, 1 };
+    shape.compoundClips = compounds;
+    const std::string bytes = generateDocument(shape);
+    size_t used = 0;
+    for (auto _ : state) {
+        FCPXMLDocument loaded;
+        loaded.loadData(bytes);
+        used = loaded.usedAssetIDs().size();
+        benchmark::DoNotOptimize(used);
+    }
+    state.counters["compounds"] = compounds;
+    state.counters["usedAssets"] = static_cast<double>(used);
+    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
+    setBytes(state, bytes);
+}
+
 void BM_Reference_PugixmlParse(benchmark::State &state)
 {
     const std::string &bytes = document(static_cast<int>(state.range(0)));
@@ -135,6 +156,7 @@ void BM_Warnings(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadCompoundClips)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
 BENCHMARK(BM_Reference_PugixmlParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReplaceBatch1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reference_CopyBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

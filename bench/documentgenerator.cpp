@@ -104,6 +104,31 @@ std::string generateDocument(const GeneratedDocumentShape &shape)
         out += "            <metadata>\n                <md key=\"com.apple.proapps.mio.ingestDate\" value=\"2024-05-10 09:02:51 -0700\"/>\n            </metadata>\n";
         out += "        </asset>\n";
     }
+    // Compound clips nest the one before (a chain as deep as there are media); every fifth
+    // media is a multicam clip with two angles.
+    auto projectAsset = [&]() { return assetID(static_cast<int>(random() % static_cast<unsigned>(std::max(1, shape.projectAssets)))); };
+    for (int m = 0; m < shape.compoundClips; ++m) {
+        const std::string id = "m" + std::to_string(m + 1);
+        if (m % 5 == 4) {
+            out += "        <media id=\"" + id + "\" name=\"Multicam " + std::to_string(m + 1) + "\">\n";
+            out += "            <multicam format=\"r1\" tcStart=\"0s\" tcFormat=\"NDF\">\n";
+            for (const char *angle : { "A", "B" }) {
+                out += "                <mc-angle name=\"Cam " + std::string(angle) + "\" angleID=\"" + id + angle + "\">\n";
+                out += "                    <asset-clip ref=\"" + projectAsset() + "\" offset=\"0s\" name=\"Angle\" duration=\"10s\"/>\n";
+                out += "                </mc-angle>\n";
+            }
+            out += "            </multicam>\n        </media>\n";
+            continue;
+        }
+        out += "        <media id=\"" + id + "\" name=\"Compound " + std::to_string(m + 1) + "\">\n";
+        out += "            <sequence format=\"r1\" duration=\"20s\" tcStart=\"0s\" tcFormat=\"NDF\">\n                <spine>\n";
+        out += "                    <asset-clip ref=\"" + projectAsset() + "\" offset=\"0s\" name=\"Inner\" start=\"2s\" duration=\"10s\">\n";
+        out += "                        <marker start=\"3s\" duration=\"1001/24000s\" value=\"Note\"/>\n";
+        out += "                    </asset-clip>\n";
+        if (m > 0)
+            out += "                    <ref-clip ref=\"m" + std::to_string(m) + "\" offset=\"10s\" name=\"Nested\" duration=\"10s\"/>\n";
+        out += "                </spine>\n            </sequence>\n        </media>\n";
+    }
     out += "    </resources>\n    <library location=\"file:///Volumes/Media/Feature.fcpbundle/\">\n";
     out += "        <event name=\"Day 01\" uid=\"" + hex(random, 32) + "\">\n";
     for (int e = 0; e < shape.eventAssets; ++e) {
@@ -153,6 +178,15 @@ std::string generateDocument(const GeneratedDocumentShape &shape)
             out += "                        </clip>\n";
         }
         offset += length;
+    }
+    for (int m = 0; m < shape.compoundClips; ++m) {
+        const std::string id = "m" + std::to_string(m + 1);
+        const std::string at = frames(sequenceRate, offset);
+        if (m % 5 == 4)
+            out += "                        <mc-clip ref=\"" + id + "\" offset=\"" + at + "\" name=\"Multicam\" duration=\"10s\"/>\n";
+        else
+            out += "                        <ref-clip ref=\"" + id + "\" offset=\"" + at + "\" name=\"Compound\" duration=\"10s\"/>\n";
+        offset += 240;
     }
     out += "                    </spine>\n                </sequence>\n            </project>\n        </event>\n    </library>\n</fcpxml>\n";
     return out;

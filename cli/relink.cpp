@@ -142,7 +142,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
 
     bool hasHardBlock = false;
     for (const MatchPair &pair : queue) {
-        for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, options.timecodeFix))
+        for (const ReplaceWarning &warning : document.warnings(pair, options.timecodeFix))
             hasHardBlock = hasHardBlock || warning.isHard;
     }
     const std::filesystem::path output = options.output.empty()

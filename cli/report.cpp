@@ -52,9 +52,12 @@ nlohmann::json assetJson(const MediaAsset &asset)
 nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode)
 {
     nlohmann::json warnings = nlohmann::json::array();
-    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, repairTimecode))
+    for (const ReplaceWarning &warning : document.warnings(pair, repairTimecode))
         warnings.push_back({ { "message", warning.message }, { "isHard", warning.isHard } });
-    return { { "source", pair.source.id() }, { "replacement", pair.replacement.id() }, { "warnings", warnings } };
+    return { { "source", pair.source.id() },
+             { "replacement", pair.replacement.id() },
+             { "warnings", warnings },
+             { "alternatives", pair.alternatives } };
 }
 
 nlohmann::json usesJson(const std::vector<AssetUse> &uses)
@@ -128,7 +131,7 @@ void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPai
 {
     out << pair.source.displayName() << " (" << pair.source.id() << ") -> "
         << pair.replacement.displayName() << " (" << pair.replacement.id() << ")\n";
-    for (const ReplaceWarning &warning : document.warnings(pair.source, pair.replacement, repairTimecode))
+    for (const ReplaceWarning &warning : document.warnings(pair, repairTimecode))
         out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';
 }
 

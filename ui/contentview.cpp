@@ -184,7 +184,7 @@ void ContentView::syncPresentations()
     const auto &pending = m_workspace.pendingPair();
     if (m_workspace.showWarningsSheet() && pending && !m_warnings) {
         const MatchPair pair = *pending;
-        m_warnings = new WarningsSheet(m_workspace.warningsOf(pair.source, pair.replacement),
+        m_warnings = new WarningsSheet(m_workspace.warningsOf(pair),
                                        [this, pair] { m_workspace.confirmPendingPair(pair); },
                                        [this] { m_workspace.cancelPendingPair(); }, this);
         m_warnings->setAttribute(Qt::WA_DeleteOnClose);

@@ -139,7 +139,7 @@ void QueueDrawer::rebuildCards()
     int position = 0;
     for (const MatchPair &pair : m_workspace.queue()) {
         const Uuid id = pair.id;
-        auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair.source, pair.replacement),
+        auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->show(); // a child made after its parent was shown starts hidden

@@ -78,10 +78,15 @@ std::vector<ReplaceWarning> Workspace::warningsOf(const MediaAsset &source, cons
     return m_document->warnings(source, replacement, m_repairTimecode);
 }
 
+std::vector<ReplaceWarning> Workspace::warningsOf(const MatchPair &pair) const
+{
+    return m_document->warnings(pair, m_repairTimecode);
+}
+
 bool Workspace::queueHasHardBlock() const
 {
     return std::any_of(m_queue.begin(), m_queue.end(), [this](const MatchPair &pair) {
-        const auto warnings = warningsOf(pair.source, pair.replacement);
+        const auto warnings = warningsOf(pair);
         return std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
     });
 }

@@ -94,8 +94,10 @@ public:
     std::vector<MediaAsset> sortedBrowserAssets() const;
     // True when a queued pair has a hard warning; asked anew of the document each time.
     bool queueHasHardBlock() const;
-    // A pair's warnings with the timecode fix as it is set now.
+    // A pair's warnings with the timecode fix as it is set now; a proposal's also say when
+    // other takes share its name.
     std::vector<ReplaceWarning> warningsOf(const MediaAsset &source, const MediaAsset &replacement) const;
+    std::vector<ReplaceWarning> warningsOf(const MatchPair &pair) const;
 
     void autoDetectTC();
     void tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement);

@@ -16,7 +16,7 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
     // The fix may have been switched since the pairs were queued: a use that now falls wholly
     // outside its replacement's media is not written.
     for (const MatchPair &pair : m_document->xmlDoc() ? pairs : std::vector<MatchPair>()) {
-        const auto warnings = warningsOf(pair.source, pair.replacement);
+        const auto warnings = warningsOf(pair);
         if (std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; })) {
             reviewPair(pair);
             return;

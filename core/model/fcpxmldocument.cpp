@@ -19,9 +19,13 @@ namespace {
 // A whole decimal integer: optional sign, digits only, within 64 bits.
 std::optional<int64_t> parseWholeInteger(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
+    // One sign at most: "+-1920" and "++1" are not numbers.
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+            return std::nullopt;
+    }
+    if (text.empty())
         return std::nullopt;
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -96,6 +96,9 @@ public:
     // replacement's media with the timecode fix on or off.
     virtual std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement,
                                                  bool repairTimecode) const;
+    // A pair's findings: the above, then for a proposal with alternatives that several clips
+    // share its name.
+    std::vector<ReplaceWarning> warnings(const MatchPair &pair, bool repairTimecode) const;
     // The same with the timecode fix on, as a new window starts.
     std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement) const
     {

@@ -1,4 +1,5 @@
 #include "mediaasset.h"
+#include "unicodetext.h"
 
 #include "asciitext.h"
 #include "fcpxmltime.h"
@@ -85,9 +86,9 @@ bool MediaAsset::isAudioOnly() const
 
 std::string MediaAsset::fileExtension() const
 {
-    // Extensions are upper-cased by ASCII rules: media extensions are ASCII.
+    // The same case mapping as the name stems, so a non-ASCII extension reads as one word.
     const std::string extension = pathExtension(m_srcPath ? *m_srcPath : m_name);
-    return extension.empty() ? "\u2014" : asciiUpper(extension);
+    return extension.empty() ? "\u2014" : unicodeUppercase(extension);
 }
 
 double MediaAsset::durationSeconds() const

@@ -1,9 +1,10 @@
 // Proposals for offline clips: the first event clip with the same name stem and a
-// compatible frame rate.
+// compatible frame rate, with the others that fit as well kept as alternatives.
 
 #include "fcpxmldocument.h"
 #include "stem.h"
 
+#include <set>
 #include <unordered_map>
 
 namespace Quorvane {
@@ -21,6 +22,7 @@ std::vector<MatchPair> FCPXMLDocument::suggestMatches() const
         byStem[fileNameStem(candidates[i].displayName())].push_back(i);
 
     std::vector<MatchPair> proposals;
+    std::set<std::pair<std::string, std::string>> proposed;
     for (const MediaAsset &source : projectAssets()) {
         if (source.fileExists())
             continue;
@@ -30,13 +32,22 @@ std::vector<MatchPair> FCPXMLDocument::suggestMatches() const
         const auto found = byStem.find(stem);
         if (found == byStem.end())
             continue;
+        std::vector<size_t> fitting;
         for (size_t i : found->second) {
             const MediaAsset &candidate = candidates[i];
-            if (candidate.id() != source.id() && fpsCompatible(source, candidate)) {
-                proposals.emplace_back(source, candidate);
-                break;
-            }
+            if (candidate.id() != source.id() && fpsCompatible(source, candidate))
+                fitting.push_back(i);
         }
+        if (fitting.empty())
+            continue;
+        const MediaAsset &chosen = candidates[fitting.front()];
+        // Two offline clips of one name would be proposed for each other and undo each other.
+        if (proposed.count({ chosen.id(), source.id() }))
+            continue;
+        proposed.emplace(source.id(), chosen.id());
+        MatchPair &proposal = proposals.emplace_back(source, chosen);
+        for (size_t k = 1; k < fitting.size(); ++k)
+            proposal.alternatives.push_back(candidates[fitting[k]].id());
     }
     return proposals;
 }

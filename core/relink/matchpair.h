@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quorvane {
 
@@ -42,6 +43,9 @@ struct MatchPair
     Uuid id;
     MediaAsset source;
     MediaAsset replacement;
+    // For a proposal: the other candidates that fit the source as well (same stem, compatible
+    // rate), by asset id; empty when the choice was the only one.
+    std::vector<std::string> alternatives;
 };
 
 } // namespace Quorvane

@@ -94,3 +94,18 @@ std::vector<ReplaceWarning> FCPXMLDocument::warnings(const MediaAsset &source, c
 }
 
 } // namespace Quorvane
+
+namespace Quorvane {
+
+std::vector<ReplaceWarning> FCPXMLDocument::warnings(const MatchPair &pair, bool repairTimecode) const
+{
+    std::vector<ReplaceWarning> found = warnings(pair.source, pair.replacement, repairTimecode);
+    if (!pair.alternatives.empty()) {
+        found.emplace_back(std::to_string(pair.alternatives.size() + 1)
+                                   + " event clips share this name \u2014 check that this is the right take.",
+                           false);
+    }
+    return found;
+}
+
+} // namespace Quorvane

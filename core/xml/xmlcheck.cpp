@@ -64,7 +64,8 @@ std::optional<XmlParseError> checkEncoding(std::string_view bytes)
     const std::string_view name = declaration.substr(pos + 1, close - pos - 1);
     if (equalsIgnoringCase(name, "UTF-8"))
         return std::nullopt;
-    const size_t column = (text.data() - bytes.data()) + pos + 2;
+    // Columns count characters of the text: a byte-order mark is not one.
+    const size_t column = pos + 2;
     return makeParseError(1, column,
                           "the file declares the encoding \u201C" + std::string(name)
                                   + "\u201D; FCPXML files must be UTF-8");

@@ -125,6 +125,7 @@ TEST_F(CliTest, MatchListsTheProposalsWithWarnings)
     EXPECT_EQ(pairs[2]["replacement"], "r23");
     EXPECT_EQ(pairs[1]["warnings"][0]["message"], "Timecode offset detected \u2014 enable Resolve TC fix if roundtripping.");
     EXPECT_EQ(pairs[1]["warnings"][0]["isHard"], false);
+    EXPECT_EQ(pairs[0]["alternatives"], nlohmann::json::array()) << "one take of that name";
 }
 
 TEST_F(CliTest, RelinkWritesOnlyTheRewrittenValues)

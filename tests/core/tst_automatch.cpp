@@ -39,7 +39,8 @@ std::vector<std::pair<std::string, std::string>> straightforwardProposals(const 
         for (const MediaAsset &candidate : candidates) {
             if (candidate.id() != source.id() && fileNameStem(candidate.displayName()) == stem
                 && document.fpsCompatible(source, candidate)) {
-                ids.emplace_back(source.id(), candidate.id());
+                if (std::find(ids.begin(), ids.end(), std::pair(candidate.id(), source.id())) == ids.end())
+                    ids.emplace_back(source.id(), candidate.id());
                 break;
             }
         }
@@ -65,6 +66,8 @@ TEST(FileNameStem, TakesTheLastComponentWithoutExtensionLowerCased)
         { "\u00C9T\u00C9.mov", "\u00E9t\u00E9" },
         { "STRASSE \u0130.mov", "strasse i\u0307" },
         { "\u03A3\u039F\u03A6\u039F\u03A3.mov", "\u03C3\u03BF\u03C6\u03BF\u03C2" },
+        { "Cafe\u0301 Sce\u0300ne.mov", "caf\u00E9 sc\u00E8ne" },
+        { "CAF\u00C9 SC\u00C8NE.MXF", "caf\u00E9 sc\u00E8ne" },
     };
     for (const auto &[name, stem] : cases)
         EXPECT_EQ(fileNameStem(name), stem) << name;
@@ -91,7 +94,9 @@ TEST(SuggestMatches, ProposesTheFirstCompatibleCandidateWithTheStem)
         { "one candidate for two sources", rates + asset("s1", "A.mov", "f25") + asset("s2", "a.mov", "f25") + asset("e", "A.mxf", "f25"),
           "<asset-clip ref=\"s1\"/><clip><video ref=\"s2\"/></clip>", { { "s1", "e" }, { "s2", "e" } } },
         { "no event assets: other project assets", rates + asset("s1", "A.mov", "f25") + asset("s2", "a.mxf", "f50"),
-          "<asset-clip ref=\"s1\"/><asset-clip ref=\"s2\"/>", { { "s1", "s2" }, { "s2", "s1" } } },
+          "<asset-clip ref=\"s1\"/><asset-clip ref=\"s2\"/>", { { "s1", "s2" } } },
+        { "decomposed and composed names", rates + asset("s", "Cafe\u0301.mov", "f25") + asset("e", "CAF\u00C9.mxf", "f25"),
+          "<asset-clip ref=\"s\"/>", { { "s", "e" } } },
         { "never the source itself", rates + asset("s1", "A.mov", "f25"), "<asset-clip ref=\"s1\"/>", {} },
         { "offline candidates count", rates + asset("s", "A.mov", "f25") + asset("e", "A.mxf", "f25", " src=\"file:///nowhere/A.mxf\""),
           "<asset-clip ref=\"s\"/>", { { "s", "e" } } },
@@ -100,6 +105,25 @@ TEST(SuggestMatches, ProposesTheFirstCompatibleCandidateWithTheStem)
         auto document = loadedDocument(fcpxml(c.resources, c.timeline));
         EXPECT_EQ(proposals(*document), c.expected) << c.name;
     }
+}
+
+TEST(SuggestMatches, SaysWhenSeveralTakesShareTheName)
+{
+    auto document = loadedDocument(fcpxml(rates + asset("s", "A.mov", "f25") + asset("e1", "a.mxf", "f25") + asset("e2", "A.MXF", "f50")
+                                                  + asset("e3", "a.mov", "f24") + asset("e4", "A.mov", "f25") + asset("t", "B.mov", "f25")
+                                                  + asset("f", "b.mxf", "f25"),
+                                          "<asset-clip ref=\"s\"/><asset-clip ref=\"t\"/>"));
+    const auto pairs = document->suggestMatches();
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].replacement.id(), "e1") << "the choice stays the first that fits";
+    EXPECT_EQ(pairs[0].alternatives, std::vector<std::string>({ "e2", "e4" })) << "the 24 fps take does not fit";
+    EXPECT_TRUE(pairs[1].alternatives.empty());
+
+    const auto warnings = document->warnings(pairs[0], true);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().message, "3 event clips share this name \u2014 check that this is the right take.");
+    EXPECT_FALSE(warnings.back().isHard);
+    EXPECT_TRUE(document->warnings(pairs[1], true).empty());
 }
 
 TEST(SuggestMatches, SkipsOnlineSourcesAndKeepsHardFormatBlocks)

@@ -4,6 +4,7 @@
 #include "timelineshift.h"
 
 #include <random>
+#include <set>
 
 using namespace Quorvane;
 using namespace Quorvane::Test;
@@ -29,13 +30,23 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         const auto b = parseExactTime(startOf(pair.replacement.xmlElement()));
         const auto delta = a && b ? b->minus(*a) : std::nullopt;
         const bool shift = repairTimecode && delta && !delta->isZero();
+        // The sequence, then every media its ref-clips and mc-clips reach, each once.
+        std::vector<XmlElement> roots = { document.sequence() };
+        std::set<std::string> reached;
         std::vector<XmlElement> matched;
-        document.sequence().forEachDescendant([&](const XmlElement &e) {
-            const auto name = e.name();
-            if ((name == "clip" || name == "asset-clip" || name == "video" || name == "audio")
-                && e.attribute("ref") == std::optional<std::string_view>(pair.source.id()))
-                matched.push_back(e);
-        });
+        for (size_t r = 0; r < roots.size(); ++r) {
+            roots[r].forEachDescendant([&](const XmlElement &e) {
+                const auto name = e.name();
+                if ((name == "ref-clip" || name == "mc-clip") && reached.insert(std::string(*e.attribute("ref"))).second) {
+                    for (const XmlElement &media : document.resources().children("media"))
+                        if (media.attribute("id") == e.attribute("ref"))
+                            roots.push_back(media);
+                }
+                if ((name == "clip" || name == "asset-clip" || name == "video" || name == "audio")
+                    && e.attribute("ref") == std::optional<std::string_view>(pair.source.id()))
+                    matched.push_back(e);
+            });
+        }
         for (XmlElement &e : matched) {
             e.setAttribute("ref", pair.replacement.id());
             if (shift)
@@ -207,6 +218,7 @@ TEST(ReplaceBatch, IndexedWriterAgreesWithTheStraightforwardWalk)
         shape.timelineClips = 800;
         shape.bookmarkBytes = 8;
         shape.seed = seed;
+        shape.compoundClips = 40;
         const std::string xml = generateDocument(shape);
         auto indexed = loadedDocument(xml);
         auto plain = loadedDocument(xml);

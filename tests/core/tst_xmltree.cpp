@@ -204,6 +204,8 @@ TEST(XmlTree, RefusesMalformedInputWithLineAndColumn)
         { "bad-utf8", "<a x='\xC3'/>", "XML parse error at line 1, column 7: invalid UTF-8." },
         { "latin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
           "XML parse error at line 1, column 31: the file declares the encoding \u201CISO-8859-1\u201D; FCPXML files must be UTF-8." },
+        { "latin1-after-a-byte-order-mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+          "XML parse error at line 1, column 31: the file declares the encoding \u201CISO-8859-1\u201D; FCPXML files must be UTF-8." },
         { "control-character", "<a>\n\x01</a>", "XML parse error at line 2, column 1: the character U+0001 is not allowed in XML." },
         { "dash-dash-in-comment", "<a><!-- a -- b --></a>", "XML parse error at line 1, column 11: \u201C--\u201D inside a comment." },
         { "cdata-end-in-text", "<a>x]]>y</a>", "XML parse error at line 1, column 5: \u201C]]>\u201D in text." },
