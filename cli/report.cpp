@@ -79,21 +79,6 @@ nlohmann::json usesJson(const std::vector<AssetUse> &uses)
     return list;
 }
 
-std::string usesText(const std::vector<AssetUse> &uses)
-{
-    std::string text;
-    for (const AssetUse &use : uses) {
-        if (!text.empty())
-            text += "; ";
-        switch (use.kind) {
-        case AssetUse::Kind::timeline: text += "timeline"; break;
-        case AssetUse::Kind::compound: text += "compound \u201C" + use.name + "\u201D"; break;
-        case AssetUse::Kind::multicam: text += "multicam \u201C" + use.name + "\u201D, angle \u201C" + use.angle + "\u201D"; break;
-        }
-    }
-    return text;
-}
-
 void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document)
 {
     std::vector<std::string> titles = { "Status", "Name", "Format", "Duration", "Res", "FPS", "ID", "Path" };
@@ -105,7 +90,7 @@ void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, c
                          asset.fileExtension(), asset.durationFrames(), asset.resolution(),
                          asset.frameRateDisplay(), asset.id(), asset.srcPath().value_or("\u2014") });
         if (document)
-            rows.back().push_back(usesText(document->usesOf(asset.id())));
+            rows.back().push_back(useLabels(document->usesOf(asset.id())));
     }
     std::vector<size_t> widths(titles.size());
     for (size_t c = 0; c < titles.size(); ++c) {

@@ -16,8 +16,6 @@ nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, b
 
 // Where an asset is used, as [{"kind": "timeline" | "compound" | "multicam", "name", "angle"}].
 nlohmann::json usesJson(const std::vector<AssetUse> &uses);
-// "timeline", "compound “NAME”", "multicam “NAME”, angle “A”", joined by "; ".
-std::string usesText(const std::vector<AssetUse> &uses);
 
 // A table of assets with the columns of the application's tables, then id and path; with a
 // document, also where each is used.

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace Quorvane {
 
 using namespace Theme;
@@ -102,7 +104,26 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             badgeWidth = QFontMetrics(systemFont(10, QFont::Bold)).horizontalAdvance(badge) + 24;
             paintBadge(painter, area, badge, colourOf(tintOf(index, AssetTableModel::BadgeColourRole), palette), Qt::AlignRight | Qt::AlignVCenter);
         }
-        const QRect textArea(x, area.top(), area.right() - x - badgeWidth, area.height());
+        // Where the clip sits besides the timeline, in small secondary text after the name; the
+        // name is elided first, the place only when the column is very narrow.
+        const QString usedIn = index.data(AssetTableModel::UsedInRole).toString();
+        const int right = area.right() - badgeWidth;
+        int placeWidth = 0;
+        if (!usedIn.isEmpty()) {
+            const QFont placeFont = systemFont(10, QFont::Normal);
+            const QFontMetrics placeMetrics(placeFont);
+            const int available = std::max(0, (right - x) / 2);
+            const QString place = placeMetrics.elidedText(usedIn, Qt::ElideRight, available);
+            placeWidth = placeMetrics.horizontalAdvance(place) + 8;
+            const int nameWidth = option.fontMetrics.horizontalAdvance(text);
+            const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);
+            painter->save();
+            painter->setFont(placeFont);
+            painter->setPen(textColour(semantic(Semantic::secondary, palette)));
+            painter->drawText(QRect(placeX, area.top(), placeWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, place);
+            painter->restore();
+        }
+        const QRect textArea(x, area.top(), right - x - placeWidth, area.height());
         painter->setPen(textColour(colourOf(tintOf(index, AssetTableModel::NameColourRole), palette)));
         painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width()));

@@ -170,9 +170,30 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return text(asset, index.column());
     case Qt::ToolTipRole:
-        if (cell == CellKind::projectName || cell == CellKind::eventName)
+        if (cell == CellKind::projectName) {
+            const auto &uses = m_workspace.fcpDoc().usesOf(asset.id());
+            const QString path = toQString(asset.srcPath().value_or(asset.displayName()));
+            return uses.empty() ? path : path + "\nUsed: " + toQString(useLabels(uses));
+        }
+        if (cell == CellKind::eventName)
             return toQString(asset.srcPath().value_or(asset.displayName()));
         return {};
+    case UsedInRole: {
+        // Unobtrusive: the first place inside a compound or multicam clip, and how many more.
+        if (cell != CellKind::projectName)
+            return QString();
+        std::vector<AssetUse> inside;
+        for (const AssetUse &use : m_workspace.fcpDoc().usesOf(asset.id())) {
+            if (use.kind != AssetUse::Kind::timeline)
+                inside.push_back(use);
+        }
+        if (inside.empty())
+            return QString();
+        QString text = toQString(useLabel(inside.front()));
+        if (inside.size() > 1)
+            text += QStringLiteral(" +%1").arg(inside.size() - 1);
+        return text;
+    }
     case AssetIDRole:
         return toQString(asset.id());
     case CellKindRole:

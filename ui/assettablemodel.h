@@ -34,6 +34,7 @@ public:
         BadgeColourRole,   // Tint
         IsAudioRole,       // bool
         IsOnlineRole,      // bool
+        UsedInRole,        // QString: where a project asset is used besides the timeline, or empty
     };
     enum class CellKind { projectName, eventName, status, format, plain, secondary, frameRate };
     enum class Tint { primary, secondary, red, orange, green, blue };

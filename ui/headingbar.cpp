@@ -6,9 +6,11 @@
 #include "viewparts.h"
 #include "workspace.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace Quorvane {
@@ -42,6 +44,18 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
     m_title = makeLabel(defaultTitle(), systemFont(26, QFont::Bold), this);
     m_title->setObjectName("titleLabel");
     titleRow->addWidget(m_title);
+    // An export with several projects: which timeline the window works on.
+    m_projectPicker = new QComboBox(this);
+    m_projectPicker->setObjectName("projectPicker");
+    m_projectPicker->setAccessibleName("Project");
+    m_projectPicker->setToolTip("The project whose timeline is relinked");
+    m_projectPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_projectPicker->setMaximumWidth(320);
+    connect(m_projectPicker, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            m_workspace.selectProject(static_cast<size_t>(index));
+    });
+    titleRow->addWidget(m_projectPicker);
     m_closeButton = new QPushButton(Symbols::icon("xmark.circle", standard(Standard::red, palette())), "Close Document", this);
     m_closeButton->setObjectName("closeDocumentButton");
     m_closeButton->setFont(systemFont(13, QFont::Bold));
@@ -96,6 +110,13 @@ void HeadingBar::refresh()
     m_closeButton->setVisible(!document.assets().empty());
     m_count->setText(QString::number(document.assets().size()) + " Resources");
     m_version->setText("v" + toQString(document.version()) + " XML");
+
+    const QSignalBlocker quiet(m_projectPicker);
+    m_projectPicker->clear();
+    for (const std::string &name : document.projectNames())
+        m_projectPicker->addItem(toQString(name));
+    m_projectPicker->setCurrentIndex(static_cast<int>(document.selectedProject()));
+    m_projectPicker->setVisible(document.projectNames().size() > 1 && !document.assets().empty());
 }
 
 } // namespace Quorvane

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -12,7 +13,7 @@ namespace Quorvane {
 class Workspace;
 
 // The strip across the top of the window: the mark, the title (the project's name), the
-// document summary, "Close Document", "Feedback" and "About".
+// project picker when the export holds several, the document summary, "Close Document", "Feedback" and "About".
 class HeadingBar : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ private:
 
     Workspace &m_workspace;
     QLabel *m_title;
+    QComboBox *m_projectPicker;
     QPushButton *m_closeButton;
     QLabel *m_count;
     QLabel *m_version;

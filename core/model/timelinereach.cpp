@@ -22,6 +22,24 @@ std::string angleOf(const XmlElement &element, const XmlElement &media)
 
 } // namespace
 
+std::string useLabel(const AssetUse &use)
+{
+    switch (use.kind) {
+    case AssetUse::Kind::timeline: return "timeline";
+    case AssetUse::Kind::compound: return "in compound \u201C" + use.name + "\u201D";
+    case AssetUse::Kind::multicam: return "multicam \u201C" + use.name + "\u201D, angle \u201C" + use.angle + "\u201D";
+    }
+    return {};
+}
+
+std::string useLabels(const std::vector<AssetUse> &uses)
+{
+    std::string text;
+    for (const AssetUse &use : uses)
+        text += (text.empty() ? "" : "; ") + useLabel(use);
+    return text;
+}
+
 std::string mediaDisplayName(const XmlElement &media)
 {
     const auto name = media.attribute("name");

@@ -48,6 +48,12 @@ private:
     std::unordered_map<std::string, std::vector<AssetUse>> m_uses;
 };
 
+// A place as the editor reads it: "timeline", "in compound “NAME”" or
+// "multicam “NAME”, angle “A”".
+std::string useLabel(const AssetUse &use);
+// Every place, joined by "; ".
+std::string useLabels(const std::vector<AssetUse> &uses);
+
 // The text of a media's name for the editor: its `name`, or its `id` when it has none.
 std::string mediaDisplayName(const XmlElement &media);
 

@@ -2,6 +2,7 @@
 
 #include "uitestsupport.h"
 
+#include "assettablemodel.h"
 #include "assettables.h"
 #include "assettableview.h"
 #include "headingbar.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -40,6 +42,68 @@ private:
     }
 
 private slots:
+    void compoundAndMulticamUsesProjectsAndAmbiguity()
+    {
+        Window window;
+        window.view.openFile(fixture("compound-multicam.fcpxml"));
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        QAbstractItemModel *project = panel->projectTable()->model();
+        QMap<QString, QString> usedIn, tips;
+        for (int row = 0; row < project->rowCount(); ++row) {
+            const QModelIndex name = project->index(row, 0);
+            usedIn[name.data(AssetTableModel::AssetIDRole).toString()] = name.data(AssetTableModel::UsedInRole).toString();
+            tips[name.data(AssetTableModel::AssetIDRole).toString()] = name.data(Qt::ToolTipRole).toString();
+        }
+        QCOMPARE(usedIn.size(), 4);
+        QCOMPARE(usedIn["a1"], QStringLiteral("multicam \u201CInterview Multicam\u201D, angle \u201CCam A\u201D"));
+        QCOMPARE(usedIn["a3"], QStringLiteral("in compound \u201CB-roll Compound\u201D"));
+        QVERIFY(tips["a3"].endsWith(QStringLiteral("Used: timeline; in compound \u201CB-roll Compound\u201D")));
+
+        // The picker: shown for two projects; switching empties the queue and shows the other timeline.
+        auto *picker = child<QComboBox>(&window.view, "projectPicker");
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->count(), 2);
+        window.workspace().tryAddToQueue(window.asset("a3"), window.asset("e3"));
+        QCOMPARE(window.workspace().queue().size(), size_t(1));
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+        QCOMPARE(window.workspace().fcpDoc().projectName(), std::string("Second Edit"));
+        QCOMPARE(child<QLabel>(&window.view, "titleLabel")->text(), QStringLiteral("Second Edit"));
+        QCOMPARE(project->rowCount(), 1);
+        QVERIFY(window.workspace().queue().empty());
+        QCOMPARE(picker->currentIndex(), 1);
+
+        window.view.openFile(fixture("event-export.fcpxml"));
+        QVERIFY2(!picker->isVisible(), "one project: no picker");
+
+        // Two takes share the name: the proposal says so on its card and in the sheet.
+        QTemporaryDir folder;
+        const std::filesystem::path takes = std::filesystem::path(folder.path().toStdString()) / "Takes.fcpxml";
+        std::string xml = readBytes(fixture("event-export.fcpxml"));
+        const std::string twin = "<asset id=\"r24\" name=\"A001C003.mov\" start=\"0s\" duration=\"12s\" hasVideo=\"1\" format=\"r1\"/>\n";
+        xml.insert(xml.find("    </resources>"), "        " + twin);
+        writeBytes(takes, xml);
+        window.view.openFile(takes);
+        child(&window.view, "autoMatchButton")->click();
+        QueuePairCard *ambiguous = nullptr;
+        for (QueuePairCard *card : window.view.findChildren<QueuePairCard *>())
+            if (card->pair().source.id() == "r10")
+                ambiguous = card;
+        QVERIFY(ambiguous);
+        QCOMPARE(ambiguous->pair().alternatives, std::vector<std::string>({ "r24" }));
+        QStringList messages;
+        for (QLabel *label : ambiguous->findChildren<QLabel *>("warningMessage"))
+            messages << label->text();
+        QVERIFY2(messages.contains(QStringLiteral("2 event clips share this name \u2014 check that this is the right take.")), qPrintable(messages.join(" | ")));
+        window.workspace().reviewPair(ambiguous->pair());
+        QTRY_VERIFY(window.view.warningsSheet());
+        QStringList sheetMessages;
+        for (QLabel *label : window.view.warningsSheet()->findChildren<QLabel *>("warningMessage"))
+            sheetMessages << label->text();
+        QVERIFY(sheetMessages.contains(QStringLiteral("2 event clips share this name \u2014 check that this is the right take.")));
+        window.workspace().cancelPendingPair();
+    }
+
     void headingBarFollowsTheDocument()
     {
         Window window;
