@@ -112,10 +112,11 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         if (!usedIn.isEmpty()) {
             const QFont placeFont = systemFont(10, QFont::Normal);
             const QFontMetrics placeMetrics(placeFont);
-            const int available = std::max(0, (right - x) / 2);
+            const int nameWidth = option.fontMetrics.horizontalAdvance(text);
+            // What the name leaves, but never less than half of the cell.
+            const int available = std::max({ 0, (right - x) / 2, right - x - nameWidth - 16 });
             const QString place = placeMetrics.elidedText(usedIn, Qt::ElideRight, available);
             placeWidth = placeMetrics.horizontalAdvance(place) + 8;
-            const int nameWidth = option.fontMetrics.horizontalAdvance(text);
             const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);
             painter->save();
             painter->setFont(placeFont);
