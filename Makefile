@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD := build/$(PRESET)
 EXAMPLE := build/example/Example Event.fcpxml
 
-.PHONY: all bootstrap configure build run test bench install clean
+.PHONY: all bootstrap configure build run test bench install package clean
 
 all: build
 
@@ -35,6 +35,13 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 	-update-desktop-database $(PREFIX)/share/applications 2>/dev/null
 	-update-mime-database $(PREFIX)/share/mime 2>/dev/null
+
+# A Debian package on Linux (build/release/quorvane_VERSION_ARCH.deb), a disk image with
+# Quorvane.app on macOS (build/release/Quorvane-VERSION.dmg).
+package: bootstrap
+	cmake --preset release
+	cmake --build --preset release
+	cd build/release && cpack
 
 clean:
 	rm -rf build

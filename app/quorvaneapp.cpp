@@ -2,6 +2,7 @@
 
 #include "appdelegate.h"
 #include "mainwindow.h"
+#include "quorvaneversion.h"
 
 #include <QFileOpenEvent>
 #include <QIcon>
@@ -17,7 +18,7 @@ QuorvaneApp::QuorvaneApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName("Quorvane");
     setOrganizationName("Quorvane");
-    setApplicationVersion("1.2");
+    setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     setDesktopFileName("app.quorvane.Quorvane");
     registerAppResources();
     setWindowIcon(QIcon(":/app/quorvane.svg"));

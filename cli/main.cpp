@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exitcodes.h"
+#include "quorvaneversion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     CLI::App app("quorvane-cli: relinks the clips of a Final Cut Pro timeline to new media by rewriting an exported FCPXML file.");
     app.footer("Exit codes: 0 done, 1 the input could not be loaded, 2 usage error, 3 refused because a queued\n"
                "pair has a hard block (nothing written), 4 the output could not be written (nothing changed).");
+    app.set_version_flag("--version", "quorvane-cli " QUORVANE_VERSION);
     app.require_subcommand(1);
 
     InspectOptions inspect;
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e);
     } catch (const CLI::ParseError &e) {
         app.exit(e);

@@ -1,5 +1,7 @@
 #include "aboutview.h"
 
+#include "quorvaneversion.h"
+
 #include "links.h"
 #include "qtconvert.h"
 #include "theme.h"
@@ -59,7 +61,8 @@ AboutView::AboutView(QWidget *parent) : QDialog(parent)
     QLabel *tagline = centred("Surgical Asset Management for Final Cut Pro", Theme::font(TextStyle::headline), this);
     setTextColour(tagline, semantic(Semantic::secondary, palette()));
     titles->addWidget(tagline);
-    QLabel *version = centred("Version 1.2", Theme::font(TextStyle::subheadline), this);
+    QLabel *version = centred(QStringLiteral("Version " QUORVANE_VERSION), Theme::font(TextStyle::subheadline), this);
+    version->setObjectName("versionLabel");
     setTextColour(version, semantic(Semantic::secondary, palette()));
     titles->addWidget(version);
     layout->addLayout(titles);

@@ -3,6 +3,7 @@
 #include "mediaasset.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +17,15 @@ public:
     static Uuid create();
     std::string toString() const; // 8-4-4-4-12 upper-case hex digits
     bool operator==(const Uuid &) const = default;
-    auto operator<=>(const Uuid &) const = default;
+    // Byte order. Written out: Apple's libc++ gives std::array no three-way comparison.
+    std::strong_ordering operator<=>(const Uuid &other) const
+    {
+        for (size_t i = 0; i < m_bytes.size(); ++i) {
+            if (m_bytes[i] != other.m_bytes[i])
+                return m_bytes[i] < other.m_bytes[i] ? std::strong_ordering::less : std::strong_ordering::greater;
+        }
+        return std::strong_ordering::equal;
+    }
 
 private:
     std::array<uint8_t, 16> m_bytes {};
