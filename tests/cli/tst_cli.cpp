@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "quorvaneversion.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +105,9 @@ TEST_F(CliTest, LoadFailuresAndUsageErrors)
     EXPECT_EQ(run({ "inspect" }).exitCode, 2);
     EXPECT_EQ(run({ "frobnicate", input().string() }).exitCode, 2);
     EXPECT_EQ(run({ "--help" }).exitCode, 0);
+    const CliRun version = run({ "--version" });
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quorvane-cli " QUORVANE_VERSION "\n");
 
     const CliRun unknown = run({ "relink", input().string(), "--pair", "r10=r99" });
     EXPECT_EQ(unknown.exitCode, 2);

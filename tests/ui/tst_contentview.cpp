@@ -6,6 +6,7 @@
 #include "assettables.h"
 #include "assettableview.h"
 #include "changessheet.h"
+#include "quorvaneversion.h"
 #include "warningssheet.h"
 
 #include <QMessageBox>
@@ -304,6 +305,7 @@ private slots:
         QTRY_VERIFY(window.view.aboutSheet());
         AboutView *about = window.view.aboutSheet();
         QCOMPARE(about->width(), 480);
+        QCOMPARE(child<QLabel>(about, "versionLabel")->text(), QStringLiteral("Version " QUORVANE_VERSION));
         QVERIFY(about->findChild<QPushButton *>("closeButton"));
         QTest::keyClick(about, Qt::Key_Escape, Qt::ControlModifier);
         QTRY_VERIFY(!window.workspace().showAbout());
