@@ -57,7 +57,7 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
     buttons->addStretch(1);
     m_singleButton = executeButton("Execute Single Pair", this);
     m_singleButton->setObjectName("executeSinglePairButton");
-    connect(m_singleButton, &QPushButton::clicked, this, &PreflightPanel::executeSinglePair);
+    connect(m_singleButton, &QPushButton::clicked, this, [this] { m_workspace.executeSinglePair(); });
     buttons->addWidget(m_singleButton);
     m_queueButton = executeButton(QString(), this);
     m_queueButton->setObjectName("executeQueueButton");
@@ -105,29 +105,11 @@ void PreflightPanel::refresh()
     const bool hard = hasHardBlock();
     m_hardLine->setVisible(hard);
     m_timecodeLine->setVisible(!hard && hasTimecodeMismatch() && !m_workspace.repairTimecode());
-    m_singleButton->setEnabled(m_workspace.findAsset() && m_workspace.replaceAsset() && !hard);
+    m_singleButton->setEnabled(m_workspace.canExecuteSinglePair());
     const size_t queued = m_workspace.queue().size();
     m_queueButton->setText(QStringLiteral("Execute Relink Queue (%1)").arg(queued));
     m_queueButton->setAccessibleName(m_queueButton->text());
-    m_queueButton->setEnabled(queued > 0 && !m_workspace.queueHasHardBlock());
-}
-
-void PreflightPanel::executeSinglePair()
-{
-    if (!m_workspace.findAsset() || !m_workspace.replaceAsset())
-        return;
-    const MediaAsset source = *m_workspace.findAsset();
-    const MediaAsset replacement = *m_workspace.replaceAsset();
-    // A soft timecode warning is waived while the timecode fix is on; every other one needs review.
-    bool needsReview = false;
-    for (const ReplaceWarning &warning : m_workspace.warningsOf(source, replacement)) {
-        const bool waived = !warning.isHard && warning.message.find("Timecode") != std::string::npos && m_workspace.repairTimecode();
-        needsReview = needsReview || !waived;
-    }
-    if (!needsReview)
-        m_workspace.executeQueue({ MatchPair(source, replacement) });
-    else
-        m_workspace.reviewPair(MatchPair(source, replacement));
+    m_queueButton->setEnabled(m_workspace.canExecuteQueue());
 }
 
 void PreflightPanel::paintEvent(QPaintEvent *)

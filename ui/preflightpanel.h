@@ -26,7 +26,6 @@ protected:
 
 private:
     void refresh();
-    void executeSinglePair();
 
     Workspace &m_workspace;
     QWidget *m_hardLine;

@@ -101,27 +101,11 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     refresh();
 }
 
-bool QueueDrawer::canAddPair() const
-{
-    // A listed target (used by the timeline) and a listed replacement (not used) are selected;
-    // identifiers of assets no longer listed do not count.
-    const FCPXMLDocument &document = m_workspace.fcpDoc();
-    bool target = false;
-    bool replacement = false;
-    for (const MediaAsset &asset : document.assets()) {
-        if (document.usedAssetIDs().count(asset.id()))
-            target = target || m_workspace.selectedProjectIDs().count(asset.id());
-        else
-            replacement = replacement || m_workspace.selectedBrowserIDs().count(asset.id());
-    }
-    return (target && replacement) || (m_workspace.findAsset() && m_workspace.replaceAsset());
-}
-
 void QueueDrawer::refresh()
 {
     const size_t count = m_workspace.queue().size();
     m_count->setText(count == 0 ? QStringLiteral("\u2014 empty") : QStringLiteral("\u2014 %1 pair(s)").arg(count));
-    m_addButton->setEnabled(canAddPair());
+    m_addButton->setEnabled(m_workspace.canAddPair());
     m_clearButton->setVisible(count > 0);
     m_emptyHint->setVisible(count == 0);
     m_scroll->setVisible(count > 0);

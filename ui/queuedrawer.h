@@ -21,10 +21,6 @@ class QueueDrawer : public QWidget
 public:
     explicit QueueDrawer(Workspace &workspace, QWidget *parent = nullptr);
 
-    // "Add Pair" is enabled when a listed target and a listed replacement are selected, or a
-    // current target and replacement are set.
-    bool canAddPair() const;
-
 private:
     void refresh();
     void rebuildCards();

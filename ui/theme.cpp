@@ -1,5 +1,8 @@
 #include "theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Quorvane::Theme {
 
 QFont systemFont(int pixelSize, QFont::Weight weight)
@@ -63,6 +66,56 @@ QColor standard(Standard colour, const QPalette &palette)
     case Standard::blue: return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
     }
     return palette.color(QPalette::WindowText);
+}
+
+namespace {
+
+double channel(double value)
+{
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &colour)
+{
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// Steps the HSL lightness towards black or white until the contrast with `against` is reached.
+QColor adjustedFor(const QColor &colour, const QColor &against, bool darken)
+{
+    QColor c = colour.toHsl();
+    for (int step = 0; step < 100 && contrastRatio(c, against) < 4.5; ++step) {
+        const float l = c.lightnessF();
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), std::clamp(l + (darken ? -0.01f : 0.01f), 0.0f, 1.0f), 1.0f);
+    }
+    return c.toRgb();
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor fillForWhiteText(const QColor &colour)
+{
+    return adjustedFor(colour, Qt::white, true);
+}
+
+QColor readableOn(const QColor &colour, const QColor &background)
+{
+    return adjustedFor(colour, background, luminance(background) > 0.18);
+}
+
+QColor flattened(const QColor &colour, const QColor &background)
+{
+    const double a = colour.alphaF();
+    return QColor::fromRgbF(static_cast<float>(colour.redF() * a + background.redF() * (1 - a)),
+                            static_cast<float>(colour.greenF() * a + background.greenF() * (1 - a)),
+                            static_cast<float>(colour.blueF() * a + background.blueF() * (1 - a)));
 }
 
 QColor ultraThinMaterial(const QPalette &palette)

@@ -30,4 +30,14 @@ QColor barMaterial(const QPalette &palette);
 
 bool isDark(const QPalette &palette);
 
+// WCAG 2 contrast ratio of two opaque colours, from 1 to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+// The colour, darkened as little as needed for white text on it to reach 4.5:1 (WCAG AA).
+QColor fillForWhiteText(const QColor &colour);
+// The colour, darkened (on a light background) or lightened (on a dark one) as little as needed
+// to reach 4.5:1 as text on that background.
+QColor readableOn(const QColor &colour, const QColor &background);
+// A translucent colour laid over an opaque background, as it shows.
+QColor flattened(const QColor &colour, const QColor &background);
+
 } // namespace Quorvane::Theme

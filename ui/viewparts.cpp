@@ -110,13 +110,31 @@ QFrame *makeDivider(Qt::Orientation orientation, QWidget *parent)
 
 void tintButton(QPushButton *button, const QColor &colour, bool prominent)
 {
-    QPalette p = button->palette();
+    using namespace Theme;
+    // Enabled: the colour, made readable (4.5:1). Disabled: grey text, and for a filled button a
+    // grey fill, so that a button that does nothing never looks as if it would.
+    const QPalette base = button->palette();
+    const QColor window = base.color(QPalette::Window);
+    const QColor disabledText = flattened(semantic(Semantic::tertiary, base), window);
     if (prominent) {
-        p.setColor(QPalette::Button, colour);
-        p.setColor(QPalette::ButtonText, Qt::white);
-    } else {
-        p.setColor(QPalette::ButtonText, colour);
+        const QColor fill = fillForWhiteText(colour);
+        const QColor disabledFill = flattened(semantic(Semantic::quaternary, base), window);
+        const QColor ring = semantic(Semantic::primary, base);
+        button->setStyleSheet(QStringLiteral(
+                "QPushButton { background-color: %1; color: white; border: 1px solid %1; border-radius: 6px; padding: 4px 14px; }"
+                "QPushButton:hover { background-color: %2; border-color: %2; }"
+                "QPushButton:pressed { background-color: %3; border-color: %3; }"
+                "QPushButton:focus { border: 2px solid %4; }"
+                "QPushButton:disabled { background-color: %5; color: %6; border: 1px solid %6; }")
+                                      .arg(fill.name(), fill.darker(108).name(), fill.darker(120).name(), ring.name(),
+                                           disabledFill.name(), disabledText.name()));
+        return;
     }
+    QPalette p = base;
+    const QColor text = readableOn(colour, base.color(QPalette::Button));
+    p.setColor(QPalette::Active, QPalette::ButtonText, text);
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, text);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledText);
     button->setPalette(p);
 }
 

@@ -1,6 +1,9 @@
 #include "workspace.h"
 
+#include "unicodetext.h"
+
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace Quorvane {
@@ -25,6 +28,51 @@ void Workspace::setTimelineMode(TimelineSortMode mode) { set(m_timelineMode, mod
 void Workspace::setSaveError(std::optional<std::string> message) { set(m_saveError, std::move(message), WorkspaceField::saveError); }
 void Workspace::setShowChanges(bool show) { set(m_showChanges, show, WorkspaceField::showChanges); }
 
+void Workspace::setProjectFilter(std::string text)
+{
+    set(m_projectFilter, std::move(text), WorkspaceField::projectFilter);
+    // A selected row that is no longer shown leaves the selection: no action reaches a row the
+    // editor cannot see.
+    std::set<std::string> shown;
+    for (const MediaAsset &asset : sortedProjectAssets())
+        shown.insert(asset.id());
+    std::set<std::string> kept;
+    std::set_intersection(m_selectedProjectIDs.begin(), m_selectedProjectIDs.end(), shown.begin(), shown.end(),
+                          std::inserter(kept, kept.end()));
+    if (kept != m_selectedProjectIDs)
+        setSelectedProjectIDs(std::move(kept));
+}
+
+void Workspace::setBrowserFilter(std::string text)
+{
+    set(m_browserFilter, std::move(text), WorkspaceField::browserFilter);
+    std::set<std::string> shown;
+    for (const MediaAsset &asset : sortedBrowserAssets())
+        shown.insert(asset.id());
+    std::set<std::string> kept;
+    std::set_intersection(m_selectedBrowserIDs.begin(), m_selectedBrowserIDs.end(), shown.begin(), shown.end(),
+                          std::inserter(kept, kept.end()));
+    if (kept != m_selectedBrowserIDs)
+        setSelectedBrowserIDs(std::move(kept));
+}
+
+bool matchesFilter(const MediaAsset &asset, const std::string &filterKey)
+{
+    return filterKey.empty() || searchKey(asset.displayName()).find(filterKey) != std::string::npos;
+}
+
+namespace {
+
+void keepMatching(std::vector<MediaAsset> &assets, const std::string &filter)
+{
+    if (filter.empty())
+        return;
+    const std::string key = searchKey(filter);
+    std::erase_if(assets, [&key](const MediaAsset &asset) { return !matchesFilter(asset, key); });
+}
+
+} // namespace
+
 void Workspace::removeFromQueue(const Uuid &pairID)
 {
     auto queue = m_queue;
@@ -40,6 +88,7 @@ void Workspace::clearQueue()
 std::vector<MediaAsset> Workspace::sortedProjectAssets() const
 {
     std::vector<MediaAsset> assets = m_document->projectAssets();
+    keepMatching(assets, m_projectFilter);
     if (m_timelineMode == TimelineSortMode::status) {
         // Offline (0) before online (1), each group in resources order; the online state is
         // read once per asset for this sort.
@@ -69,6 +118,7 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
 {
     std::vector<MediaAsset> assets = m_document->eventOnlyAssets();
+    keepMatching(assets, m_browserFilter);
     sortAssets(assets, m_browserSortOrder);
     return assets;
 }
@@ -81,6 +131,41 @@ std::vector<ReplaceWarning> Workspace::warningsOf(const MediaAsset &source, cons
 std::vector<ReplaceWarning> Workspace::warningsOf(const MatchPair &pair) const
 {
     return m_document->warnings(pair, m_repairTimecode);
+}
+
+bool Workspace::canAddPair() const
+{
+    // A listed target (used by the timeline) and a listed replacement (not used) are selected;
+    // identifiers of assets no longer listed do not count.
+    bool target = false;
+    bool replacement = false;
+    for (const MediaAsset &asset : m_document->assets()) {
+        if (m_document->usedAssetIDs().count(asset.id()))
+            target = target || m_selectedProjectIDs.count(asset.id());
+        else
+            replacement = replacement || m_selectedBrowserIDs.count(asset.id());
+    }
+    return (target && replacement) || (m_findAsset && m_replaceAsset);
+}
+
+bool Workspace::canExecuteSinglePair() const
+{
+    return m_findAsset && m_replaceAsset && m_document->fpsCompatible(*m_findAsset, *m_replaceAsset);
+}
+
+bool Workspace::canExecuteQueue() const
+{
+    return !m_queue.empty() && !queueHasHardBlock();
+}
+
+std::optional<MatchPair> Workspace::firstBlockedPair() const
+{
+    for (const MatchPair &pair : m_queue) {
+        const auto warnings = warningsOf(pair);
+        if (std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; }))
+            return pair;
+    }
+    return std::nullopt;
 }
 
 bool Workspace::queueHasHardBlock() const
@@ -150,6 +235,8 @@ void Workspace::resetState()
     set(m_queue, {}, WorkspaceField::queue);
     set(m_successfullyRelinkedIDs, {}, WorkspaceField::successfullyRelinkedIDs);
     set(m_resultData, std::optional<std::string>(), WorkspaceField::resultData);
+    set(m_projectFilter, std::string(), WorkspaceField::projectFilter);
+    set(m_browserFilter, std::string(), WorkspaceField::browserFilter);
 }
 
 void Workspace::selectProject(size_t index)
@@ -228,6 +315,23 @@ void Workspace::reviewPair(MatchPair pair)
 {
     set(m_pendingPair, std::optional<MatchPair>(std::move(pair)), WorkspaceField::pendingPair);
     setShowWarningsSheet(true);
+}
+
+void Workspace::executeSinglePair()
+{
+    if (!m_findAsset || !m_replaceAsset)
+        return;
+    const MediaAsset source = *m_findAsset;
+    const MediaAsset replacement = *m_replaceAsset;
+    bool needsReview = false;
+    for (const ReplaceWarning &warning : warningsOf(source, replacement)) {
+        const bool waived = !warning.isHard && warning.message.find("Timecode") != std::string::npos && m_repairTimecode;
+        needsReview = needsReview || !waived;
+    }
+    if (!needsReview)
+        executeQueue({ MatchPair(source, replacement) });
+    else
+        reviewPair(MatchPair(source, replacement));
 }
 
 void Workspace::cancelPendingPair()

@@ -17,7 +17,7 @@ enum class WorkspaceField {
     findAsset, replaceAsset, selectedProjectIDs, selectedBrowserIDs, queue, successfullyRelinkedIDs,
     showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
-    timelineMode, saveError, relinkChanges, showChanges,
+    timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
 };
 
 // Everything the main window remembers besides the document: selections, the current pair,
@@ -65,6 +65,9 @@ public:
     // What the last relink changed, element by element; the "Show Changes…" sheet lists it.
     const std::vector<RelinkChange> &relinkChanges() const { return m_relinkChanges; }
     bool showChanges() const { return m_showChanges; }
+    // What the filter fields above the tables hold: rows whose names contain it are shown.
+    const std::string &projectFilter() const { return m_projectFilter; }
+    const std::string &browserFilter() const { return m_browserFilter; }
 
     // Fields the views bind to directly (selections, sort orders, the option, the flags).
     void setSelectedProjectIDs(std::set<std::string> ids);
@@ -81,6 +84,10 @@ public:
     void setTimelineMode(TimelineSortMode mode);
     void setSaveError(std::optional<std::string> message);
     void setShowChanges(bool show);
+    // Narrows a table to the names that contain text (case and accents aside). Rows that are
+    // hidden leave the selection; the queue is never touched.
+    void setProjectFilter(std::string text);
+    void setBrowserFilter(std::string text);
 
     // The queue drawer's controls.
     void removeFromQueue(const Uuid &pairID);
@@ -88,10 +95,19 @@ public:
 
     bool isSelectionInProject() const { return !m_selectedProjectIDs.empty(); }
     bool isSelectionInBrowser() const { return !m_selectedBrowserIDs.empty(); }
-    // The project table's rows: the mode's order, then the column sort (stable).
+    // The project table's rows: the mode's order, then the column sort (stable), narrowed by
+    // the filter.
     std::vector<MediaAsset> sortedProjectAssets() const;
-    // The event table's rows, by the column sort (stable).
+    // The event table's rows, by the column sort (stable), narrowed by the filter.
     std::vector<MediaAsset> sortedBrowserAssets() const;
+
+    // What the controls may do now: the rules of the buttons, their menu items and shortcuts.
+    bool canAddPair() const;
+    bool canExecuteSinglePair() const;
+    bool canExecuteQueue() const;
+    bool canSaveResult() const { return m_resultData.has_value(); }
+    // The first queued pair with a hard block, in queue order.
+    std::optional<MatchPair> firstBlockedPair() const;
     // True when a queued pair has a hard warning; asked anew of the document each time.
     bool queueHasHardBlock() const;
     // A pair's warnings with the timecode fix as it is set now; a proposal's also say when
@@ -111,6 +127,9 @@ public:
     void confirmPendingPair(const MatchPair &pair);
     // Sends a pair to the warnings sheet (a single-pair execution whose warnings need review).
     void reviewPair(MatchPair pair);
+    // Relinks the current pair at once, or sends it to the warnings sheet when a warning needs
+    // review (the timecode one is waived while the fix is on).
+    void executeSinglePair();
     void cancelPendingPair();
 
     // Clears the workspace and the document, then loads a dropped or opened file. On failure
@@ -165,8 +184,13 @@ private:
     std::optional<std::string> m_saveError;
     std::vector<RelinkChange> m_relinkChanges;
     bool m_showChanges = false;
+    std::string m_projectFilter;
+    std::string m_browserFilter;
     Signal<WorkspaceField> m_changed;
 };
+
+// Whether an asset's name passes a filter text (empty passes all), case and accents aside.
+bool matchesFilter(const MediaAsset &asset, const std::string &filterKey);
 
 // The name the save panel proposes: characters that would make a path or an invalid name
 // ("/", "\", ":", control characters) become "-", and so does a name that is empty or only dots.

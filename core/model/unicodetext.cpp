@@ -4,6 +4,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace Quorvane {
@@ -72,6 +73,29 @@ std::string comparableName(std::string_view text)
             unicode = composed;
     }
     return toUtf8(unicode);
+}
+
+std::string searchKey(std::string_view text)
+{
+    if (isAscii(text))
+        return asciiLower(std::string(text));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString unicode = fromUtf8(text);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString decomposed = nfd->normalize(unicode, status);
+        if (U_SUCCESS(status))
+            unicode = decomposed;
+    }
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < unicode.length();) {
+        const UChar32 c = unicode.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            bare.append(c);
+        i += U16_LENGTH(c);
+    }
+    bare.foldCase();
+    return toUtf8(bare);
 }
 
 } // namespace Quorvane

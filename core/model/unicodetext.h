@@ -13,4 +13,8 @@ std::string unicodeUppercase(std::string_view text);
 // type composed ones), then fully lower-cased.
 std::string comparableName(std::string_view text);
 
+// The form a search compares in: without accents (NFD, combining marks dropped) and fully
+// case-folded, so "cafe" finds "Café" and "CAFÉ".
+std::string searchKey(std::string_view text);
+
 } // namespace Quorvane
