@@ -94,7 +94,9 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         if (cell == CellKind::projectName) {
             const int size = 14;
             const QString symbol = index.data(AssetTableModel::StatusSymbolRole).toString();
-            const QColor tint = colourOf(tintOf(index, AssetTableModel::StatusColourRole), palette);
+            // On a selected row the icon takes the selection's text colour: a blue "queued" icon
+            // would vanish on a blue highlight.
+            const QColor tint = textColour(colourOf(tintOf(index, AssetTableModel::StatusColourRole), palette));
             painter->drawPixmap(x, area.center().y() - size / 2, Symbols::pixmap(symbol, size, tint, painter->device()->devicePixelRatioF()));
             x += size + 8;
         }

@@ -58,6 +58,14 @@ AssetTableModel::AssetTableModel(Workspace &workspace, Kind kind, QObject *paren
             if (m_kind == Kind::event)
                 resort();
             break;
+        case WorkspaceField::projectFilter:
+            if (m_kind == Kind::project)
+                reload();
+            break;
+        case WorkspaceField::browserFilter:
+            if (m_kind == Kind::event)
+                reload();
+            break;
         case WorkspaceField::queue:
         case WorkspaceField::successfullyRelinkedIDs:
         case WorkspaceField::findAsset:

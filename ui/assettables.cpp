@@ -1,6 +1,7 @@
 #include "assettables.h"
 
 #include "assettableview.h"
+#include "filterfield.h"
 #include "footerbutton.h"
 #include "qtconvert.h"
 #include "symbols.h"
@@ -14,10 +15,14 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Quorvane {
 
@@ -110,6 +115,10 @@ QWidget *AssetTablesPanel::makeProjectColumn()
         m_modes->addButton(segment, id++);
         segments->addWidget(segment);
     }
+    // The chosen segment is filled with the accent, legible in light and dark alike.
+    const QColor chosen = fillForWhiteText(accent(palette()));
+    picker->setStyleSheet(QStringLiteral("QToolButton:checked { background-color: %1; color: white; border: 1px solid %1; }")
+                                  .arg(chosen.name()));
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int clicked) {
         const TimelineSortMode mode = allTimelineSortModes[clicked];
         if (mode == m_workspace.timelineMode())
@@ -121,7 +130,10 @@ QWidget *AssetTablesPanel::makeProjectColumn()
     layout->addWidget(header);
 
     m_projectTable = new AssetTableView(m_workspace, AssetTableModel::Kind::project, column);
+    m_projectFilter = new FilterField(m_workspace, m_projectTable, column);
+    layout->addWidget(m_projectFilter);
     layout->addWidget(m_projectTable, 1);
+    setTabOrder(m_projectFilter->edit(), m_projectTable);
 
     m_targetButton = new FooterButton("Set as Target", "target", standard(Standard::blue, palette()),
                                       [this] { m_workspace.setTargetFromSelection(); }, column);
@@ -195,7 +207,10 @@ QWidget *AssetTablesPanel::makeEventColumn()
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->setSpacing(0);
     m_eventTable = new AssetTableView(m_workspace, AssetTableModel::Kind::event, tablePage);
+    m_eventFilter = new FilterField(m_workspace, m_eventTable, tablePage);
+    tableLayout->addWidget(m_eventFilter);
     tableLayout->addWidget(m_eventTable, 1);
+    setTabOrder(m_eventFilter->edit(), m_eventTable);
     m_replacementButton = new FooterButton("Set as Replacement", "arrow.triangle.2.circlepath", standard(Standard::green, palette()),
                                            [this] { m_workspace.setReplacementFromSelection(); }, tablePage);
     m_replacementButton->button()->setObjectName("setReplacementButton");
@@ -215,6 +230,12 @@ bool AssetTablesPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void AssetTablesPanel::focusProjectFilter()
+{
+    m_projectFilter->edit()->setFocus(Qt::ShortcutFocusReason);
+    m_projectFilter->edit()->selectAll();
+}
+
 void AssetTablesPanel::refresh()
 {
     m_targetButton->button()->setEnabled(m_workspace.isSelectionInProject());
@@ -226,7 +247,15 @@ void AssetTablesPanel::refresh()
     if (m_workspace.showTCHelp() && !m_helpPopover->isVisible() && m_helpButton->isVisible()) {
         m_helpPopover->adjustSize();
         const QPoint below = m_helpButton->mapToGlobal(QPoint(m_helpButton->width() / 2, m_helpButton->height()));
-        m_helpPopover->move(below.x() - m_helpPopover->width() / 2, below.y() + 4);
+        QRect place(QPoint(below.x() - m_helpPopover->width() / 2, below.y() + 4), m_helpPopover->size());
+        // Near a screen's edge the popover moves inside rather than running off it.
+        if (const QScreen *screen = m_helpButton->screen()) {
+            const QRect area = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
+            if (place.bottom() > area.bottom())
+                place.moveBottom(m_helpButton->mapToGlobal(QPoint(0, 0)).y() - 4);
+        }
+        m_helpPopover->move(place.topLeft());
         m_helpPopover->show();
     } else if (!m_workspace.showTCHelp() && m_helpPopover->isVisible()) {
         m_helpPopover->hide();

@@ -13,6 +13,7 @@ class QToolButton;
 namespace Quorvane {
 
 class AssetTableView;
+class FilterField;
 class FooterButton;
 class Workspace;
 
@@ -28,6 +29,10 @@ public:
     AssetTableView *projectTable() const { return m_projectTable; }
     AssetTableView *eventTable() const { return m_eventTable; }
     QFrame *helpPopover() const { return m_helpPopover; }
+    FilterField *projectFilter() const { return m_projectFilter; }
+    FilterField *eventFilter() const { return m_eventFilter; }
+    // Ctrl/Command+F: the project table's filter takes the keyboard, its text selected.
+    void focusProjectFilter();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +45,8 @@ private:
     Workspace &m_workspace;
     AssetTableView *m_projectTable = nullptr;
     AssetTableView *m_eventTable = nullptr;
+    FilterField *m_projectFilter = nullptr;
+    FilterField *m_eventFilter = nullptr;
     FooterButton *m_targetButton = nullptr;
     FooterButton *m_replacementButton = nullptr;
     QButtonGroup *m_modes = nullptr;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QMenu>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Quorvane {
@@ -26,6 +27,8 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
     setShowGrid(false);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // Tab leaves the table for the next control; arrows move within it.
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(24);
@@ -41,6 +44,9 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
     const std::vector<int> widths = isProject ? std::vector<int> { 240, 55, 100, 90, 75 } : std::vector<int> { 40, 180, 55, 100, 90, 75 };
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
         horizontalHeader()->resizeSection(c, widths[static_cast<size_t>(c)]);
+    // No header is ever cut, whatever the style's font and padding ("Status" in a dark theme).
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        horizontalHeader()->resizeSection(c, std::max(horizontalHeader()->sectionSize(c), horizontalHeader()->sectionSizeHint(c)));
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);

@@ -2,16 +2,21 @@
 
 #include "aboutview.h"
 #include "assettables.h"
+#include "assettableview.h"
 #include "headingbar.h"
 #include "preflightpanel.h"
 #include "qtconvert.h"
+#include "relinkactions.h"
 #include "queuedrawer.h"
 #include "viewparts.h"
 #include "warningssheet.h"
 #include "welcomeguide.h"
 
 #include <QDragEnterEvent>
+#include <QAbstractButton>
+#include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -41,13 +46,33 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
     auto *workingLayout = new QVBoxLayout(working);
     workingLayout->setContentsMargins(0, 0, 0, 0);
     workingLayout->setSpacing(0);
-    workingLayout->addWidget(new AssetTablesPanel(m_workspace, working), 1);
+    m_tables = new AssetTablesPanel(m_workspace, working);
+    workingLayout->addWidget(m_tables, 1);
     workingLayout->addWidget(makeDivider(Qt::Horizontal, working));
-    workingLayout->addWidget(new QueueDrawer(m_workspace, working));
+    m_queue = new QueueDrawer(m_workspace, working);
+    workingLayout->addWidget(m_queue);
     workingLayout->addWidget(makeDivider(Qt::Horizontal, working));
-    workingLayout->addWidget(new PreflightPanel(m_workspace, working));
+    m_preflight = new PreflightPanel(m_workspace, working);
+    workingLayout->addWidget(m_preflight);
     m_content->addWidget(working);
     layout->addWidget(m_content, 1);
+
+    // The main actions: shortcuts anywhere in the window, named in the buttons' tooltips.
+    m_actions = new RelinkActions(m_workspace, this);
+    auto tip = [this](const char *button, const QString &text, const QAction *action) {
+        if (auto *found = findChild<QAbstractButton *>(QString::fromLatin1(button)))
+            found->setToolTip(RelinkActions::withShortcut(text, action));
+    };
+    tip("setTargetButton", "Set as Target", m_actions->setTarget());
+    tip("setReplacementButton", "Set as Replacement", m_actions->setReplacement());
+    tip("addPairButton", "Add Pair", m_actions->addPair());
+    tip("autoMatchButton", "Matches offline clips by filename stem + compatible frame rate", m_actions->autoMatch());
+    tip("executeSinglePairButton", "Execute Single Pair", m_actions->executeSinglePair());
+    tip("executeQueueButton", "Execute Relink Queue", m_actions->executeQueue());
+    tip("clearQueueButton", "Clear Queue", m_actions->clearQueue());
+    connect(m_actions->findInProject(), &QAction::triggered, m_tables, &AssetTablesPanel::focusProjectFilter);
+    connect(m_preflight, &PreflightPanel::blockedPairChosen, m_queue, &QueueDrawer::revealPair);
+    setKeyboardOrder();
 
     m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &field) {
         if (field == DocumentField::assets)
@@ -87,10 +112,48 @@ bool ContentView::isAcceptedFile(const QString &path)
     return extension == "fcpxml" || extension == "fcpxmld" || extension == "fcpmld";
 }
 
+void ContentView::setKeyboardOrder()
+{
+    // Reading order: the heading, each table's controls, filter, table and button, the queue,
+    // then the execute buttons. The cards are put after "Clear" as they come and go.
+    const char *order[] = { "projectPicker", "closeDocumentButton", "feedbackButton", "aboutButton", "projectFilter",
+                            "projectTable", "setTargetButton", "autoMatchButton", "timecodeFixCheckBox",
+                            "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton", "addPairButton",
+                            "clearQueueButton", "executeSinglePairButton", "executeQueueButton" };
+    QWidget *previous = nullptr;
+    for (const char *name : order) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(name));
+        if (!widget)
+            continue;
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+    // The mode picker's segments sit between the heading and the project filter.
+    QWidget *segmentsBefore = findChild<QWidget *>("aboutButton");
+    if (auto *picker = findChild<QWidget *>("timelineModePicker")) {
+        for (QAbstractButton *segment : picker->findChildren<QAbstractButton *>()) {
+            setTabOrder(segmentsBefore, segment);
+            segmentsBefore = segment;
+        }
+    }
+}
+
+void ContentView::refuseFile(const std::filesystem::path &path)
+{
+    m_workspace.closeDocument();
+    m_workspace.setLoadError("\u201C" + path.filename().string()
+                             + "\u201D is not a Final Cut Pro XML file. Quorvane opens .fcpxml files and .fcpxmld bundles "
+                               "exported from Final Cut Pro (File > Export XML).");
+}
+
 void ContentView::openFile(const std::filesystem::path &path)
 {
     if (!m_workspace.openDocument(path))
         return;
+    // The keyboard starts in the project table: never on "Close Document", where Space (an
+    // editor's play key) would close the document.
+    m_tables->projectTable()->setFocus(Qt::OtherFocusReason);
     if (m_workspace.fcpDoc().needsWorkflowGuide()) {
         QTimer::singleShot(600, this, [this] { m_workspace.setShowProjectLevelWarning(true); });
     }
@@ -101,24 +164,31 @@ void ContentView::showContent()
     m_content->setCurrentIndex(m_workspace.fcpDoc().assets().empty() ? 0 : 1);
 }
 
+// Drops are taken as Copy, never Move: a drag source that honours Move could delete the export.
 void ContentView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void ContentView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void ContentView::dropEvent(QDropEvent *event)
 {
-    if (acceptDrop(*event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if ((event->possibleActions() & Qt::CopyAction) && acceptDrop(*event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 bool ContentView::acceptDrop(const QMimeData &data)
@@ -151,14 +221,28 @@ void ContentView::syncAlert(QPointer<QMessageBox> &box, bool shown, const QStrin
                             const std::function<void(QMessageBox *)> &addButtons, const std::function<void(QMessageBox *)> &finished)
 {
     if (shown && !box) {
+        // An alert raised while the window is not on screen yet (a file opened at start-up)
+        // waits for it, so that it opens centred on the window.
+        if (!window()->isVisible()) {
+            QTimer::singleShot(50, this, &ContentView::syncPresentations);
+            return;
+        }
         box = new QMessageBox(this);
         box->setObjectName(title);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::WindowModal);
         box->setWindowTitle(title);
-        box->setText("<b>" + title.toHtmlEscaped() + "</b>");
-        box->setTextFormat(Qt::RichText);
-        box->setInformativeText(message.toHtmlEscaped().replace("\n", "<br>"));
+        // Every text as it is: names and messages come from files ("Cut & Color", "<b>").
+        box->setTextFormat(Qt::PlainText);
+        box->setText(title);
+        box->setInformativeText(message);
+        if (auto *label = box->findChild<QLabel *>("qt_msgbox_label")) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+        if (auto *label = box->findChild<QLabel *>("qt_msgbox_informativelabel"))
+            label->setTextFormat(Qt::PlainText);
         addButtons(box);
         QMessageBox *raw = box;
         connect(box, &QDialog::finished, this, [raw, finished] { finished(raw); });
@@ -229,9 +313,14 @@ void ContentView::syncPresentations()
               "To see replacement files in the Event Browser, please export an Event XML instead.",
               [](QMessageBox *box) { box->addButton("Continue", QMessageBox::RejectRole); },
               [this](QMessageBox *) { m_workspace.setShowProjectLevelWarning(false); });
+    // After a failed save the result is still there: "Relink Complete" comes back to try again.
     syncAlert(m_saveErrorAlert, m_workspace.saveError().has_value(), "Save Error", toQString(m_workspace.saveError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
-              [this](QMessageBox *) { m_workspace.setSaveError(std::nullopt); });
+              [this](QMessageBox *) {
+                  m_workspace.setSaveError(std::nullopt);
+                  if (m_workspace.canSaveResult() && !m_workspace.showChanges())
+                      m_workspace.setShowSuccessAlert(true);
+              });
 }
 
 } // namespace Quorvane

@@ -22,6 +22,7 @@ class AssetTablesPanel;
 class PlatformServices;
 class PreflightPanel;
 class QueueDrawer;
+class RelinkActions;
 
 // The whole window: the heading bar, then the guide or the working area (tables, queue,
 // preflight); the drop target for exports; and the sheets and alerts, each shown exactly while
@@ -34,6 +35,10 @@ public:
     ~ContentView() override;
 
     Workspace &workspace() { return m_workspace; }
+    // The main actions with their shortcuts, for the window's menus.
+    RelinkActions *actions() const { return m_actions; }
+    // Says why a file cannot be opened (not an FCPXML file or bundle) in "Load Error".
+    void refuseFile(const std::filesystem::path &path);
 
     // Whether a file or bundle name has an extension the window accepts (fcpxml, fcpxmld,
     // fcpmld, in any case).
@@ -57,12 +62,17 @@ protected:
 
 private:
     void showContent();
+    void setKeyboardOrder();
     void syncPresentations();
     void syncAlert(QPointer<QMessageBox> &box, bool shown, const QString &title, const QString &message,
                    const std::function<void(QMessageBox *)> &addButtons, const std::function<void(QMessageBox *)> &finished);
 
     Workspace m_workspace;
     QStackedWidget *m_content;
+    AssetTablesPanel *m_tables;
+    QueueDrawer *m_queue;
+    PreflightPanel *m_preflight;
+    RelinkActions *m_actions;
     QPointer<AboutView> m_about;
     QPointer<WarningsSheet> m_warnings;
     QPointer<ChangesSheet> m_changesSheet;

@@ -41,7 +41,10 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
     texts->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(25);
-    m_title = makeLabel(defaultTitle(), systemFont(26, QFont::Bold), this);
+    // A long project name is shortened with "…"; its tooltip then gives the whole name.
+    m_title = new ElidedLabel(this);
+    m_title->setFont(systemFont(26, QFont::Bold));
+    m_title->setFullText(defaultTitle());
     m_title->setObjectName("titleLabel");
     titleRow->addWidget(m_title);
     // An export with several projects: which timeline the window works on.
@@ -58,6 +61,9 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
     titleRow->addWidget(m_projectPicker);
     m_closeButton = new QPushButton(Symbols::icon("xmark.circle", standard(Standard::red, palette())), "Close Document", this);
     m_closeButton->setObjectName("closeDocumentButton");
+    // Reached with Tab only: it never takes the keyboard by itself, so Space cannot close the
+    // document by surprise.
+    m_closeButton->setFocusPolicy(Qt::TabFocus);
     m_closeButton->setFont(systemFont(13, QFont::Bold));
     m_closeButton->setStyleSheet("QPushButton { padding: 3px 6px; }");
     tintButton(m_closeButton, standard(Standard::red, palette()));
@@ -106,7 +112,7 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
 void HeadingBar::refresh()
 {
     const FCPXMLDocument &document = m_workspace.fcpDoc();
-    m_title->setText(document.projectName().empty() ? defaultTitle() : toQString(document.projectName()));
+    m_title->setFullText(document.projectName().empty() ? defaultTitle() : toQString(document.projectName()));
     m_closeButton->setVisible(!document.assets().empty());
     m_count->setText(QString::number(document.assets().size()) + " Resources");
     m_version->setText("v" + toQString(document.version()) + " XML");

@@ -27,7 +27,7 @@ private:
     void refresh();
 
     Workspace &m_workspace;
-    QLabel *m_title;
+    class ElidedLabel *m_title;
     QComboBox *m_projectPicker;
     QPushButton *m_closeButton;
     QLabel *m_count;

@@ -1,5 +1,7 @@
 #include "preflightpanel.h"
 
+#include "qtconvert.h"
+#include "symbols.h"
 #include "theme.h"
 #include "viewparts.h"
 #include "workspace.h"
@@ -48,6 +50,20 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
     m_hardLine->setObjectName("hardBlockVerdict");
     m_timecodeLine = verdictLine("exclamationmark.triangle.fill", "Timecode Mismatch: Enable 'DaVinci Resolve Safe'.", Standard::orange, this);
     m_timecodeLine->setObjectName("timecodeVerdict");
+    // "Blocked: “A” → “B”": which queued pair keeps the queue from running; a click shows it.
+    m_blockedLine = new QPushButton(Symbols::icon("xmark.octagon.fill", standard(Standard::red, palette())), QString(), this);
+    m_blockedLine->setObjectName("blockedPairLine");
+    m_blockedLine->setFlat(true);
+    m_blockedLine->setCursor(Qt::PointingHandCursor);
+    m_blockedLine->setFont(systemFont(13, QFont::DemiBold));
+    m_blockedLine->setToolTip("Show this pair in the queue");
+    m_blockedLine->setStyleSheet("QPushButton { border: none; padding: 0 4px; text-align: center; }");
+    tintButton(m_blockedLine, standard(Standard::red, palette()));
+    connect(m_blockedLine, &QPushButton::clicked, this, [this] {
+        if (auto blocked = m_workspace.firstBlockedPair())
+            emit blockedPairChosen(blocked->id);
+    });
+    verdict->addWidget(m_blockedLine, 0, Qt::AlignHCenter);
     verdict->addWidget(m_hardLine, 0, Qt::AlignHCenter);
     verdict->addWidget(m_timecodeLine, 0, Qt::AlignHCenter);
     layout->addLayout(verdict);
@@ -110,6 +126,14 @@ void PreflightPanel::refresh()
     m_queueButton->setText(QStringLiteral("Execute Relink Queue (%1)").arg(queued));
     m_queueButton->setAccessibleName(m_queueButton->text());
     m_queueButton->setEnabled(m_workspace.canExecuteQueue());
+
+    const auto blocked = m_workspace.firstBlockedPair();
+    m_blockedLine->setVisible(blocked.has_value());
+    if (blocked) {
+        m_blockedLine->setText(QStringLiteral("Blocked: \u201C%1\u201D \u2192 \u201C%2\u201D")
+                                       .arg(toQString(blocked->source.displayName()), toQString(blocked->replacement.displayName())));
+        m_blockedLine->setAccessibleName(m_blockedLine->text());
+    }
 }
 
 void PreflightPanel::paintEvent(QPaintEvent *)

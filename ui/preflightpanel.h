@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matchpair.h"
 #include "observable.h"
 
 #include <QWidget>
@@ -11,7 +12,8 @@ namespace Quorvane {
 class Workspace;
 class SymbolView;
 
-// The verdict on the current pair and the two execute buttons.
+// The verdict on the current pair, which queued pair blocks the queue, and the two execute
+// buttons.
 class PreflightPanel : public QWidget
 {
     Q_OBJECT
@@ -20,6 +22,12 @@ public:
 
     bool hasHardBlock() const;
     bool hasTimecodeMismatch() const;
+    QPushButton *singleButton() const { return m_singleButton; }
+    QPushButton *queueButton() const { return m_queueButton; }
+
+signals:
+    // The editor asked to see the queued pair that blocks the queue.
+    void blockedPairChosen(const Quorvane::Uuid &pairID);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,6 +38,7 @@ private:
     Workspace &m_workspace;
     QWidget *m_hardLine;
     QWidget *m_timecodeLine;
+    QPushButton *m_blockedLine;
     QPushButton *m_singleButton;
     QPushButton *m_queueButton;
     Subscription m_workspaceChanges;

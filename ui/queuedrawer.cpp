@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace Quorvane {
@@ -65,9 +67,11 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName("queueStrip");
-    scroll->setFixedHeight(140);
+    scroll->setFixedHeight(140 + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A scroll bar shows that more cards exist; an ordinary wheel scrolls sideways too.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->installEventFilter(this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     m_strip = new RoundedPanel(0, [](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.03); }, scroll);
@@ -111,6 +115,40 @@ void QueueDrawer::refresh()
     m_scroll->setVisible(count > 0);
 }
 
+QWidget *QueueDrawer::lastHeaderControl() const
+{
+    return m_clearButton;
+}
+
+void QueueDrawer::revealPair(const Uuid &pairID)
+{
+    for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!card->isHidden() && card->pair().id == pairID) {
+            m_scroll->ensureWidgetVisible(card, 10, 0);
+            card->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+bool QueueDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        // The strip only scrolls sideways: a vertical wheel moves it too.
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() / 40);
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *card = qobject_cast<QueuePairCard *>(watched))
+            m_scroll->ensureWidgetVisible(card, 10, 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void QueueDrawer::rebuildCards()
 {
     while (m_cards->count() > 1) {
@@ -126,7 +164,16 @@ void QueueDrawer::rebuildCards()
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
+        card->installEventFilter(this);
         card->show(); // a child made after its parent was shown starts hidden
+    }
+    // The cards follow the header's controls in the keyboard's order, in queue order.
+    QWidget *previous = lastHeaderControl();
+    for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (card->isHidden()) // on its way out
+            continue;
+        setTabOrder(previous, card);
+        previous = card;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "matchpair.h"
 #include "observable.h"
 
 #include <QWidget>
@@ -20,6 +21,15 @@ class QueueDrawer : public QWidget
     Q_OBJECT
 public:
     explicit QueueDrawer(Workspace &workspace, QWidget *parent = nullptr);
+
+    // Scrolls the strip to a pair's card and gives it the keyboard.
+    void revealPair(const Uuid &pairID);
+    QScrollArea *strip() const { return m_scroll; }
+    // The last control before the cards in the keyboard's order.
+    QWidget *lastHeaderControl() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();

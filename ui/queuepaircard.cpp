@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -48,6 +49,8 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     : QWidget(parent), m_pair(std::move(pair)), m_warnings(std::move(warnings)), m_onRemove(std::move(onRemove))
 {
     setObjectName("queuePairCard");
+    // Reached with Tab; Delete or Backspace removes the focused pair.
+    setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(220);
     setAccessibleName(toQString(m_pair.source.displayName() + " to " + m_pair.replacement.displayName()));
     auto *layout = new QVBoxLayout(this);
@@ -86,6 +89,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     remove->setAccessibleName("Remove pair");
     remove->setToolTip("Remove pair");
     remove->setAutoRaise(true);
+    remove->setFocusPolicy(Qt::NoFocus); // the card itself takes the keyboard
     remove->setIcon(Symbols::icon("xmark.circle.fill", semantic(Semantic::secondary, palette())));
     remove->setIconSize(QSize(12, 12));
     remove->setFixedSize(20, 20);
@@ -112,6 +116,44 @@ void QueuePairCard::paintEvent(QPaintEvent *)
     painter.fillPath(path, hasHard() ? withOpacity(standard(Standard::red, p), 0.08) : withOpacity(semantic(Semantic::primary, p), 0.05));
     painter.setPen(QPen(hasHard() ? withOpacity(standard(Standard::red, p), 0.4) : withOpacity(semantic(Semantic::secondary, p), 0.2), 1));
     painter.drawPath(path);
+    if (hasFocus()) {
+        // The keyboard's place: a ring in the accent colour.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 7, 7);
+        painter.setPen(QPen(accent(p), 2));
+        painter.drawPath(ring);
+    }
+}
+
+void QueuePairCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (m_onRemove)
+            m_onRemove();
+        return;
+    case Qt::Key_Left:
+        focusPreviousChild();
+        return;
+    case Qt::Key_Right:
+        focusNextChild();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void QueuePairCard::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void QueuePairCard::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace Quorvane

@@ -10,7 +10,8 @@
 namespace Quorvane {
 
 // One queued pair: the target, the replacement, and the pair's warnings; red when a warning is
-// a hard block. Names of clips whose media is missing are red.
+// a hard block. Names of clips whose media is missing are red. It takes the keyboard: Delete
+// or Backspace removes it, Left and Right move to its neighbours.
 class QueuePairCard : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     MatchPair m_pair;

@@ -58,6 +58,26 @@ private:
     std::function<QColor(const QPalette &)> m_border;
 };
 
+// A one-line label that shortens a long text with "…" to the width it gets, and then shows the
+// whole text in its tooltip.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    const QString &fullText() const { return m_fullText; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_fullText;
+};
+
 // A one-pixel separator line.
 QFrame *makeDivider(Qt::Orientation orientation, QWidget *parent = nullptr);
 

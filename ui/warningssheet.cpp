@@ -23,7 +23,9 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
     setObjectName("warningsSheet");
     setWindowTitle("Compatibility Warnings");
     setWindowModality(Qt::WindowModal);
-    setFixedSize(460, 320);
+    // 460 wide; as high as the warnings need, 320 at least.
+    setFixedWidth(460);
+    setMinimumHeight(320);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(20);
@@ -53,6 +55,7 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
         row->addWidget(icon, 0, Qt::AlignTop);
         QLabel *message = makeLabel(toQString(warning.message), Theme::font(TextStyle::callout), list);
         message->setObjectName("warningMessage");
+        message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         row->addWidget(message, 1);
         listLayout->addLayout(row);
@@ -83,6 +86,7 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
     });
     buttons->addWidget(m_proceed);
     layout->addLayout(buttons);
+    resize(460, std::max(320, layout->totalHeightForWidth(460)));
 }
 
 bool WarningsSheet::hasHard() const

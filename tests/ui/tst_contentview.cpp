@@ -152,7 +152,7 @@ private slots:
         Window window;
         window.view.openFile(fixture("event-export.fcpxml"));
         auto *autoMatch = child(&window.view, "autoMatchButton");
-        QCOMPARE(autoMatch->toolTip(), QStringLiteral("Matches offline clips by filename stem + compatible frame rate"));
+        QCOMPARE(autoMatch->toolTip(), QStringLiteral("Matches offline clips by filename stem + compatible frame rate (Ctrl+Shift+A)"));
         autoMatch->click();
         QCOMPARE(window.workspace().queue().size(), size_t(3));
         autoMatch->click();

@@ -68,7 +68,7 @@ private slots:
         picker->setCurrentIndex(1);
         emit picker->activated(1);
         QCOMPARE(window.workspace().fcpDoc().projectName(), std::string("Second Edit"));
-        QCOMPARE(child<QLabel>(&window.view, "titleLabel")->text(), QStringLiteral("Second Edit"));
+        QTRY_COMPARE(child<QLabel>(&window.view, "titleLabel")->text(), QStringLiteral("Second Edit"));
         QCOMPARE(project->rowCount(), 1);
         QVERIFY(window.workspace().queue().empty());
         QCOMPARE(picker->currentIndex(), 1);
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(child<QLabel>(&window.view, "versionLabel")->text(), QStringLiteral("v XML"));
 
         window.view.openFile(fixture("event-export.fcpxml"));
-        QCOMPARE(title->text(), QStringLiteral("Edit 1"));
+        QTRY_COMPARE(title->text(), QStringLiteral("Edit 1"));
         QVERIFY(!close->isHidden());
         QCOMPARE(child<QLabel>(&window.view, "resourceCountLabel")->text(), QStringLiteral("8 Resources"));
         QCOMPARE(child<QLabel>(&window.view, "versionLabel")->text(), QStringLiteral("v1.11 XML"));
@@ -123,7 +123,7 @@ private slots:
         window.workspace().tryAddToQueue(window.asset("r10"), window.asset("r20"));
         window.workspace().setRepairTimecode(false);
         close->click();
-        QCOMPARE(title->text(), QStringLiteral("Vextrane ZUDERA+"));
+        QTRY_COMPARE(title->text(), QStringLiteral("Vextrane ZUDERA+")); // laid out again first
         QVERIFY(close->isHidden());
         QVERIFY(window.workspace().queue().empty());
         QVERIFY(!window.workspace().repairTimecode());

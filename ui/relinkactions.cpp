@@ -1,0 +1,76 @@
+#include "relinkactions.h"
+
+#include "workspace.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace Quorvane {
+
+namespace {
+
+QAction *makeAction(QWidget *window, const char *name, const QString &text, const QKeySequence &shortcut,
+                    std::function<void()> run)
+{
+    auto *action = new QAction(text, window);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, window, [run = std::move(run)] { run(); });
+    window->addAction(action);
+    return action;
+}
+
+} // namespace
+
+RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(window), m_workspace(workspace)
+{
+    Workspace &w = m_workspace;
+    // Qt writes Ctrl for Command on a Mac.
+    m_setTarget = makeAction(window, "setTargetAction", "Set as Target", QKeySequence(Qt::CTRL | Qt::Key_T),
+                             [&w] { w.setTargetFromSelection(); });
+    m_setReplacement = makeAction(window, "setReplacementAction", "Set as Replacement", QKeySequence(Qt::CTRL | Qt::Key_R),
+                                  [&w] { w.setReplacementFromSelection(); });
+    m_addPair = makeAction(window, "addPairAction", "Add Pair", QKeySequence(Qt::CTRL | Qt::Key_L),
+                           [&w] { w.tryAddSelectedToQueue(); });
+    m_autoMatch = makeAction(window, "autoMatchAction", "Auto-Match Stems", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                             [&w] { w.addSuggestedMatches(); });
+    m_executeSingle = makeAction(window, "executeSinglePairAction", "Execute Single Pair",
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), [&w] { w.executeSinglePair(); });
+    m_executeQueue = makeAction(window, "executeQueueAction", "Execute Relink Queue", QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                [&w] { w.executeQueue(w.queue()); });
+    m_clearQueue = makeAction(window, "clearQueueAction", "Clear Queue", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace),
+                              [&w] { w.clearQueue(); });
+    m_saveResult = makeAction(window, "saveResultAction", "Save Relinked XML\u2026", QKeySequence::Save, [&w] { w.saveResult(); });
+    // Focusing the filter is the view's business: the panel connects to this action.
+    m_find = new QAction("Find in Project Timeline", window);
+    m_find->setObjectName("findAction");
+    m_find->setShortcut(QKeySequence::Find);
+    m_find->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(m_find);
+
+    m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &) { refresh(); });
+    m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &) { refresh(); });
+    refresh();
+}
+
+QString RelinkActions::withShortcut(const QString &text, const QAction *action)
+{
+    return QStringLiteral("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::NativeText));
+}
+
+void RelinkActions::refresh()
+{
+    const bool loaded = !m_workspace.fcpDoc().assets().empty();
+    m_setTarget->setEnabled(m_workspace.isSelectionInProject());
+    m_setReplacement->setEnabled(m_workspace.isSelectionInBrowser());
+    m_addPair->setEnabled(m_workspace.canAddPair());
+    m_autoMatch->setEnabled(loaded);
+    m_executeSingle->setEnabled(m_workspace.canExecuteSinglePair());
+    m_executeQueue->setEnabled(m_workspace.canExecuteQueue());
+    m_clearQueue->setEnabled(!m_workspace.queue().empty());
+    m_saveResult->setEnabled(m_workspace.canSaveResult());
+    m_find->setEnabled(loaded);
+}
+
+} // namespace Quorvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "observable.h"
+
+#include <QObject>
+
+class QAction;
+class QWidget;
+
+namespace Quorvane {
+
+class Workspace;
+
+// The main actions as menu items with the shortcuts an editor expects. Each runs the same
+// workspace operation as its button and is enabled by the same rule; buttons show the shortcut
+// in their tooltips.
+class RelinkActions : public QObject
+{
+    Q_OBJECT
+public:
+    // The actions' shortcuts work anywhere in window, to which they are added.
+    RelinkActions(Workspace &workspace, QWidget *window);
+
+    QAction *setTarget() const { return m_setTarget; }
+    QAction *setReplacement() const { return m_setReplacement; }
+    QAction *addPair() const { return m_addPair; }
+    QAction *autoMatch() const { return m_autoMatch; }
+    QAction *executeSinglePair() const { return m_executeSingle; }
+    QAction *executeQueue() const { return m_executeQueue; }
+    QAction *clearQueue() const { return m_clearQueue; }
+    QAction *saveResult() const { return m_saveResult; }
+    QAction *findInProject() const { return m_find; }
+
+    // "Title (Ctrl+T)": a tooltip that names the shortcut as this platform writes it.
+    static QString withShortcut(const QString &text, const QAction *action);
+
+private:
+    void refresh();
+
+    Workspace &m_workspace;
+    QAction *m_setTarget;
+    QAction *m_setReplacement;
+    QAction *m_addPair;
+    QAction *m_autoMatch;
+    QAction *m_executeSingle;
+    QAction *m_executeQueue;
+    QAction *m_clearQueue;
+    QAction *m_saveResult;
+    QAction *m_find;
+    Subscription m_workspaceChanges;
+    Subscription m_documentChanges;
+};
+
+} // namespace Quorvane
