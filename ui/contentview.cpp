@@ -7,6 +7,7 @@
 #include "preflightpanel.h"
 #include "qtconvert.h"
 #include "relinkactions.h"
+#include "theme.h"
 #include "queuedrawer.h"
 #include "viewparts.h"
 #include "warningssheet.h"
@@ -30,6 +31,15 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
 {
     setObjectName("contentView");
     setMinimumSize(1250, 800);
+    // Some desktop themes draw disabled text nearly as bright as enabled text (dark ones
+    // especially): a control that does nothing must look it.
+    QPalette dimmed = palette();
+    for (QPalette::ColorRole role : { QPalette::ButtonText, QPalette::WindowText, QPalette::Text }) {
+        const QColor active = dimmed.color(QPalette::Active, role);
+        dimmed.setColor(QPalette::Disabled, role,
+                        Theme::flattened(Theme::withOpacity(active, 0.38), dimmed.color(QPalette::Active, QPalette::Window)));
+    }
+    setPalette(dimmed);
     setAcceptDrops(true);
 
     auto *layout = new QVBoxLayout(this);

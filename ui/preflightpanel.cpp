@@ -73,6 +73,7 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
     buttons->addStretch(1);
     m_singleButton = executeButton("Execute Single Pair", this);
     m_singleButton->setObjectName("executeSinglePairButton");
+    tintButton(m_singleButton, semantic(Semantic::primary, palette())); // for its disabled look
     connect(m_singleButton, &QPushButton::clicked, this, [this] { m_workspace.executeSinglePair(); });
     buttons->addWidget(m_singleButton);
     m_queueButton = executeButton(QString(), this);

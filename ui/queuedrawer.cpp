@@ -67,7 +67,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName("queueStrip");
-    scroll->setFixedHeight(140 + scroll->horizontalScrollBar()->sizeHint().height());
+    scroll->setFixedHeight(156 + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setFrameShape(QFrame::NoFrame);
     // A scroll bar shows that more cards exist; an ordinary wheel scrolls sideways too.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -151,6 +151,17 @@ bool QueueDrawer::eventFilter(QObject *watched, QEvent *event)
 
 void QueueDrawer::rebuildCards()
 {
+    // The keyboard stays in the strip: after a removal the card that takes the place of the
+    // focused one gets the focus.
+    int focusedIndex = -1;
+    const QList<QueuePairCard *> before = m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0, shown = 0; i < before.size(); ++i) {
+        if (before[i]->isHidden())
+            continue;
+        if (before[i]->hasFocus())
+            focusedIndex = shown;
+        ++shown;
+    }
     while (m_cards->count() > 1) {
         // Later: the card whose remove control asked for this is still in its click handler.
         QLayoutItem *item = m_cards->takeAt(0);
@@ -174,6 +185,14 @@ void QueueDrawer::rebuildCards()
             continue;
         setTabOrder(previous, card);
         previous = card;
+    }
+    if (focusedIndex >= 0) {
+        std::vector<QueuePairCard *> shown;
+        for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!card->isHidden())
+                shown.push_back(card);
+        if (!shown.empty())
+            shown[std::min(static_cast<size_t>(focusedIndex), shown.size() - 1)]->setFocus(Qt::OtherFocusReason);
     }
 }
 

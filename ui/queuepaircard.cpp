@@ -53,6 +53,11 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(220);
     setAccessibleName(toQString(m_pair.source.displayName() + " to " + m_pair.replacement.displayName()));
+    // Every warning in full, whatever fits on the card.
+    QStringList lines;
+    for (const ReplaceWarning &warning : m_warnings)
+        lines << QString(warning.isHard ? QStringLiteral("\u26D4 ") : QStringLiteral("\u26A0 ")) + toQString(warning.message);
+    setToolTip(lines.join('\n'));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
@@ -77,7 +82,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         message->setWordWrap(true);
         message->setText(toQString(warning.message));
         // At most three lines: the label keeps its full height for up to three lines of text.
-        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * 3);
+        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * (m_warnings.size() > 2 ? 2 : 3));
         setTextColour(message, colour(row->palette()));
         rowLayout->addWidget(message, 1);
         layout->addWidget(row);
