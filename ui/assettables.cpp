@@ -257,6 +257,14 @@ void AssetTablesPanel::refresh()
         }
         m_helpPopover->move(place.topLeft());
         m_helpPopover->show();
+        // Some platforms place a shown window a little off what was asked: correct any overshoot.
+        if (const QScreen *screen = m_helpButton->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QRect shown = m_helpPopover->frameGeometry();
+            const int overshoot = std::max(0, shown.right() - area.right()) - std::max(0, area.left() - shown.left());
+            if (overshoot != 0)
+                m_helpPopover->move(m_helpPopover->pos() - QPoint(overshoot, 0));
+        }
     } else if (!m_workspace.showTCHelp() && m_helpPopover->isVisible()) {
         m_helpPopover->hide();
     }

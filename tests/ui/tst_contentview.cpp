@@ -32,20 +32,6 @@ private:
     }
     static QUrl url(const std::filesystem::path &path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
     static bool showsWorkingArea(ContentView &view) { return child<QStackedWidget>(&view, "contentStack")->currentIndex() == 1; }
-    static QMessageBox *waitForAlert(ContentView &view, const QString &title)
-    {
-        QMessageBox *box = nullptr;
-        for (int i = 0; i < 100 && !(box = view.alert(title)); ++i)
-            QTest::qWait(10);
-        return box;
-    }
-    static QAbstractButton *buttonTitled(QMessageBox *box, const QString &text)
-    {
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == text)
-                return b;
-        return nullptr;
-    }
 
 private slots:
     void dropsLoadAcceptedFilesOnly()

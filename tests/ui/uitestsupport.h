@@ -4,6 +4,7 @@
 #include "../support/fakeservices.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -54,6 +55,12 @@ struct Window
         view.show();
     }
     Workspace &workspace() { return view.workspace(); }
+    // Makes the window the active one, as a user's click would: the keyboard goes to it.
+    void activate()
+    {
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+    }
     const MediaAsset &asset(const std::string &id)
     {
         for (const MediaAsset &a : workspace().fcpDoc().assets())
@@ -62,5 +69,22 @@ struct Window
         throw std::runtime_error("no asset " + id);
     }
 };
+
+// The alert of that title, once it is on screen (alerts open on the next turn of the event loop).
+inline QMessageBox *waitForAlert(ContentView &view, const QString &title)
+{
+    QMessageBox *box = nullptr;
+    for (int i = 0; i < 100 && !(box = view.alert(title)); ++i)
+        QTest::qWait(10);
+    return box;
+}
+
+inline QAbstractButton *buttonTitled(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
 
 } // namespace Quorvane::Test

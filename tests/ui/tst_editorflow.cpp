@@ -1,0 +1,449 @@
+// The window as an editor works it: the keyboard, states that show, nothing out of reach,
+// nothing lost, texts as they are, layout at the edges, opening, and the filters.
+
+#include "uitestsupport.h"
+
+#include "assettablemodel.h"
+#include "assettables.h"
+#include "assettableview.h"
+#include "filterfield.h"
+#include "preflightpanel.h"
+#include "queuedrawer.h"
+#include "queuepaircard.h"
+#include "relinkactions.h"
+#include "theme.h"
+#include "warningssheet.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+class tst_EditorFlow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static AssetTablesPanel *tables(Window &window) { return window.view.findChild<AssetTablesPanel *>(); }
+    static void selectFirstRow(AssetTableView *table)
+    {
+        table->selectionModel()->select(table->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // A copy of the example export with more offline clips, each with its twin in the event.
+    static std::filesystem::path exportWithPairs(const QTemporaryDir &folder, int pairs)
+    {
+        std::string xml = readBytes(fixture("event-export.fcpxml"));
+        std::string assets, clips;
+        for (int i = 0; i < pairs; ++i) {
+            const std::string n = std::to_string(i);
+            assets += "        <asset id=\"p" + n + "\" name=\"Take" + n + ".mov\" start=\"0s\" duration=\"10s\" hasVideo=\"1\" format=\"r1\"/>\n";
+            assets += "        <asset id=\"e" + n + "\" name=\"Take" + n + ".mxf\" start=\"0s\" duration=\"10s\" hasVideo=\"1\" format=\"r1\"/>\n";
+            clips += "<asset-clip ref=\"p" + n + "\" offset=\"" + std::to_string(20 + i) + "s\" start=\"" + (i == 9 ? "20s" : "0s")
+                    + "\" duration=\"1s\"/>";
+        }
+        xml.insert(xml.find("    </resources>"), assets);
+        xml.insert(xml.find("                    </spine>"), clips + "\n");
+        const auto path = std::filesystem::path(folder.path().toStdString()) / "Takes.fcpxml";
+        writeBytes(path, xml);
+        return path;
+    }
+
+private slots:
+    void tabMovesBetweenControlsInReadingOrderAndNeverSelects()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        AssetTableView *project = tables(window)->projectTable();
+        QTRY_VERIFY(project->hasFocus());
+        QVERIFY(!project->tabKeyNavigation());
+        // A row selected in each table, so that the buttons they enable take part.
+        window.workspace().setSelectedProjectIDs({ "r10" });
+        window.workspace().setSelectedBrowserIDs({ "r20" });
+
+        // From the project table onwards, as the window reads; disabled controls are passed over.
+        const QStringList expected = { "projectTable", "setTargetButton", "autoMatchButton", "timecodeFixCheckBox",
+                                       "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton",
+                                       "addPairButton", "closeDocumentButton", "feedbackButton" };
+        QStringList reached = { project->objectName() };
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, expected);
+        QCOMPARE(window.workspace().selectedProjectIDs(), std::set<std::string>({ "r10" })); // Tab selects nothing
+        QCOMPARE(window.workspace().selectedBrowserIDs(), std::set<std::string>({ "r20" }));
+
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("closeDocumentButton"));
+
+        // "Close Document" is reached with Tab only: a click or the start never gives it the keyboard.
+        QCOMPARE(child(&window.view, "closeDocumentButton")->focusPolicy(), Qt::TabFocus);
+    }
+
+    void shortcutsRunTheMainFlowAndShowInTooltipsAndMenus_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("set-target") << "setTargetButton" << "setTargetAction";
+        QTest::newRow("set-replacement") << "setReplacementButton" << "setReplacementAction";
+        QTest::newRow("add-pair") << "addPairButton" << "addPairAction";
+        QTest::newRow("auto-match") << "autoMatchButton" << "autoMatchAction";
+        QTest::newRow("execute-single") << "executeSinglePairButton" << "executeSinglePairAction";
+        QTest::newRow("execute-queue") << "executeQueueButton" << "executeQueueAction";
+        QTest::newRow("clear-queue") << "clearQueueButton" << "clearQueueAction";
+    }
+
+    void shortcutsRunTheMainFlowAndShowInTooltipsAndMenus()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, action);
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *b = window.view.findChild<QAbstractButton *>(button);
+        auto *a = window.view.findChild<QAction *>(action);
+        QVERIFY(b && a);
+        QVERIFY(!a->shortcut().isEmpty());
+        QVERIFY2(b->toolTip().endsWith("(" + a->shortcut().toString(QKeySequence::NativeText) + ")"), qPrintable(b->toolTip()));
+    }
+
+    void theKeyboardAloneRelinks()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        AssetTablesPanel *panel = tables(window);
+        QTRY_VERIFY(panel->projectTable()->hasFocus());
+
+        QTest::keyClick(panel->projectTable(), Qt::Key_Down);
+        QTest::keyClick(panel->projectTable(), Qt::Key_Up); // A001C003.mov selected
+        QTest::keyClick(&window.view, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(w.findAsset());
+        QCOMPARE(w.findAsset()->id(), std::string("r10"));
+
+        QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier); // the project filter
+        QCOMPARE(QApplication::focusWidget(), panel->projectFilter()->edit());
+        panel->eventFilter()->edit()->setFocus();
+        QTest::keyClicks(panel->eventFilter()->edit(), "A001C003");
+        QTest::keyClick(panel->eventFilter()->edit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), panel->eventTable());
+        QTest::keyClick(panel->eventTable(), Qt::Key_Space);
+        QTest::keyClick(&window.view, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(w.replaceAsset()->id(), std::string("r20"));
+        QTest::keyClick(&window.view, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(w.queue().size(), size_t(1));
+        QTest::keyClick(&window.view, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(waitForAlert(window.view, "Relink Complete"));
+        QCOMPARE(w.replaceCount(), 2);
+    }
+
+    void deleteRemovesTheFocusedCardAndTheNextTakesTheKeyboard()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().addSuggestedMatches(); // three pairs
+        QList<QueuePairCard *> cards = window.view.findChildren<QueuePairCard *>();
+        QCOMPARE(cards.size(), 3);
+        cards[1]->setFocus();
+        QCOMPARE(cards[1]->focusPolicy(), Qt::StrongFocus);
+        const std::string secondSource = cards[1]->pair().source.id();
+        QTest::keyClick(cards[1], Qt::Key_Delete);
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
+        for (const MatchPair &pair : window.workspace().queue())
+            QVERIFY(pair.source.id() != secondSource);
+        QTRY_VERIFY(qobject_cast<QueuePairCard *>(QApplication::focusWidget()));
+        auto *focused = qobject_cast<QueuePairCard *>(QApplication::focusWidget());
+        QCOMPARE(focused->pair().id, window.workspace().queue()[1].id);
+        QTest::keyClick(focused, Qt::Key_Backspace);
+        QCOMPARE(window.workspace().queue().size(), size_t(1));
+    }
+
+    void everyTintedButtonLooksDisabledWhenDisabled_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : { "setTargetButton", "setReplacementButton", "executeSinglePairButton", "executeQueueButton" })
+            QTest::newRow(name) << name;
+    }
+
+    void everyTintedButtonLooksDisabledWhenDisabled()
+    {
+        QFETCH(QString, name);
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *button = window.view.findChild<QPushButton *>(name);
+        QVERIFY(button);
+        button->setEnabled(true);
+        const QImage enabled = button->grab().toImage();
+        button->setEnabled(false);
+        const QImage disabled = button->grab().toImage();
+        QVERIFY2(enabled != disabled, "the disabled state must not look like the enabled one");
+    }
+
+    void filledButtonsReachAaContrastInLightAndDark_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        for (bool dark : { false, true }) {
+            QPalette palette;
+            palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(236, 236, 236));
+            const char *mode = dark ? "dark" : "light";
+            QTest::newRow(qPrintable(QString("blue-%1").arg(mode))) << Theme::standard(Theme::Standard::blue, palette);
+            QTest::newRow(qPrintable(QString("orange-%1").arg(mode))) << Theme::standard(Theme::Standard::orange, palette);
+            QTest::newRow(qPrintable(QString("red-%1").arg(mode))) << Theme::standard(Theme::Standard::red, palette);
+            QTest::newRow(qPrintable(QString("light-accent-%1").arg(mode))) << QColor(48, 140, 198);
+        }
+    }
+
+    void filledButtonsReachAaContrastInLightAndDark()
+    {
+        QFETCH(QColor, colour);
+        QVERIFY(Theme::contrastRatio(Theme::fillForWhiteText(colour), Qt::white) >= 4.5);
+        QVERIFY(Theme::contrastRatio(Theme::readableOn(colour, QColor(236, 236, 236)), QColor(236, 236, 236)) >= 4.5);
+        QVERIFY(Theme::contrastRatio(Theme::readableOn(colour, QColor(40, 40, 40)), QColor(40, 40, 40)) >= 4.5);
+    }
+
+    void theStripScrollsAndTheBlockedPairIsNamedAndShown()
+    {
+        QTemporaryDir folder;
+        Window window;
+        window.activate();
+        window.view.openFile(exportWithPairs(folder, 14));
+        Workspace &w = window.workspace();
+        w.setRepairTimecode(false);
+        w.addSuggestedMatches();
+        QVERIFY(w.queue().size() >= 14);
+        // Take9's only use reads 20s to 21s of a 10-second clip: no use lies within its replacement.
+        const auto blocked = w.firstBlockedPair();
+        QVERIFY(blocked);
+        QCOMPARE(blocked->source.id(), std::string("p9"));
+        auto *line = child<QPushButton>(&window.view, "blockedPairLine");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Blocked: \u201CTake9.mov\u201D \u2192 \u201CTake9.mxf\u201D"));
+        QVERIFY(!child(&window.view, "executeQueueButton")->isEnabled());
+
+        QScrollArea *strip = window.view.findChild<QueueDrawer *>()->strip();
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(strip->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QWheelEvent wheel(QPointF(50, 50), strip->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &wheel);
+        QVERIFY2(bar->value() > 0, "an ordinary wheel scrolls the strip sideways");
+
+        bar->setValue(0);
+        line->click();
+        auto *focused = qobject_cast<QueuePairCard *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->pair().source.id(), std::string("p9"));
+        QVERIFY(focused->visibleRegion().boundingRect().width() > 0);
+
+        w.removeFromQueue(blocked->id);
+        QVERIFY(!line->isVisible());
+    }
+
+    void aFailedSaveKeepsTheResultAndOffersSavingAgain()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        auto *save = window.view.findChild<QAction *>("saveResultAction");
+        QVERIFY(!save->isEnabled());
+        w.tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        w.executeQueue(w.queue());
+        QMessageBox *complete = waitForAlert(window.view, "Relink Complete");
+        QVERIFY(complete);
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->shortcut(), QKeySequence(QKeySequence::Save));
+
+        window.services.failWrites = true;
+        buttonTitled(complete, "Save XML")->click();
+        window.services.answer(std::filesystem::path("/locked/Edit.fcpxml"));
+        QMessageBox *failure = waitForAlert(window.view, "Save Error");
+        QVERIFY(failure);
+        failure->button(QMessageBox::Ok)->click();
+        QMessageBox *again = waitForAlert(window.view, "Relink Complete");
+        QVERIFY2(again, "\"Relink Complete\" comes back after the error");
+        QVERIFY(save->isEnabled());
+
+        window.services.failWrites = false;
+        buttonTitled(again, "Dismiss")->click();
+        save->trigger();
+        window.services.answer(std::filesystem::path("/out/Edit.fcpxml"));
+        QCOMPARE(window.services.written.at("/out/Edit.fcpxml"), *w.resultData());
+    }
+
+    void dropsAreCopiesNeverMoves_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("copy-or-move") << int(Qt::CopyAction | Qt::MoveAction) << true;
+        QTest::newRow("copy") << int(Qt::CopyAction) << true;
+        QTest::newRow("move-only") << int(Qt::MoveAction) << false;
+    }
+
+    void dropsAreCopiesNeverMoves()
+    {
+        QFETCH(int, offered);
+        QFETCH(bool, accepted);
+        Window window;
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(QString::fromStdString(fixture("event-export.fcpxml").string())) });
+        QDragEnterEvent enter(QPoint(10, 10), Qt::DropActions(offered), &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window.view, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        if (accepted)
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(10, 10), Qt::DropActions(offered), &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window.view, &drop);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (accepted)
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+
+    void everyAlertShowsItsTextVerbatim_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ampersand") << "The file \u201CCut & Color.fcpxml\u201D could not be saved: Permission denied";
+        QTest::newRow("markup") << "XML parse error at line 3, column 9: mismatched tag: </a> closes <b>.";
+        QTest::newRow("spaces") << "two  spaces   and three";
+    }
+
+    void everyAlertShowsItsTextVerbatim()
+    {
+        QFETCH(QString, message);
+        Window window;
+        for (const char *title : { "Load Error", "Save Error" }) {
+            if (QString(title) == "Load Error")
+                window.workspace().setLoadError(message.toStdString());
+            else
+                window.workspace().setSaveError(message.toStdString());
+            QMessageBox *box = waitForAlert(window.view, title);
+            QVERIFY(box);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            auto *informative = box->findChild<QLabel *>("qt_msgbox_informativelabel");
+            QVERIFY(informative);
+            QCOMPARE(informative->textFormat(), Qt::PlainText);
+            QCOMPARE(informative->text(), message);
+            box->button(QMessageBox::Ok)->click();
+            QTRY_VERIFY(!window.view.alert(title));
+        }
+    }
+
+    void theWarningsSheetGrowsToFitItsWarnings()
+    {
+        std::vector<ReplaceWarning> four;
+        for (int i = 0; i < 4; ++i)
+            four.emplace_back("A long warning that needs two or three lines in the sheet to be read in full, number " + std::to_string(i), i == 0);
+        WarningsSheet sheet(four, {}, {});
+        sheet.show();
+        QCOMPARE(sheet.width(), 460);
+        QVERIFY(sheet.height() >= 320);
+        for (QLabel *label : sheet.findChildren<QLabel *>("warningMessage"))
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), "no line of a warning is cut");
+        WarningsSheet one({ ReplaceWarning("Short.", false) }, {}, {});
+        one.show();
+        QCOMPARE(one.size(), QSize(460, 320));
+    }
+
+    void longNamesAreElidedAndTheHeaderKeepsItsTexts()
+    {
+        QTemporaryDir folder;
+        std::string xml = readBytes(fixture("event-export.fcpxml"));
+        const std::string name(120, 'N');
+        xml.replace(xml.find("<project name=\"Edit 1\""), 22, "<project name=\"" + name + "\"");
+        const auto path = std::filesystem::path(folder.path().toStdString()) / "Long.fcpxml";
+        writeBytes(path, xml);
+        Window window;
+        window.view.openFile(path);
+        auto *title = child<QLabel>(&window.view, "titleLabel");
+        QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+        QCOMPARE(title->toolTip(), QString::fromStdString(name));
+        QVERIFY(child(&window.view, "closeDocumentButton")->isVisible());
+
+        for (AssetTableView *table : { tables(window)->projectTable(), tables(window)->eventTable() }) {
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                QVERIFY(table->horizontalHeader()->sectionSize(c) >= table->horizontalHeader()->sectionSizeHint(c));
+        }
+    }
+
+    void theHelpPopoverStaysOnScreen()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        const QRect screen = window.view.screen()->availableGeometry();
+        window.view.move(screen.right() - window.view.width() + 1, screen.top());
+        window.workspace().setShowTCHelp(true);
+        QFrame *popover = tables(window)->helpPopover();
+        QTRY_VERIFY(popover->isVisible());
+        QVERIFY2(screen.contains(popover->frameGeometry()), "the popover lies inside the screen");
+        window.workspace().setShowTCHelp(false);
+    }
+
+    void anAlertRaisedBeforeTheWindowShowsWaitsForIt()
+    {
+        FakeServices services;
+        ContentView view(services);
+        view.workspace().setLoadError("Early");
+        QTest::qWait(120);
+        QVERIFY2(!view.alert("Load Error"), "no alert before the window is on screen");
+        view.show();
+        QVERIFY(waitForAlert(view, "Load Error"));
+    }
+
+    void aFileOfAnotherKindIsRefusedInWords()
+    {
+        Window window;
+        window.view.refuseFile("/tmp/cut.xml");
+        QMessageBox *box = waitForAlert(window.view, "Load Error");
+        QVERIFY(box);
+        QVERIFY(box->informativeText().startsWith("\u201Ccut.xml\u201D is not a Final Cut Pro XML file."));
+    }
+
+    void filtersNarrowByNameAndKeepTheQueue()
+    {
+        QTemporaryDir folder;
+        std::string xml = readBytes(fixture("event-export.fcpxml"));
+        const std::string original = "name=\"A001C004.mov\" uid=\"1C2D";
+        xml.replace(xml.find(original), original.size(), "name=\"Caf\u00E9 Sc\u00E8ne.mov\" uid=\"1C2D");
+        const auto path = std::filesystem::path(folder.path().toStdString()) / "Accents.fcpxml";
+        writeBytes(path, xml);
+        Window window;
+        window.activate();
+        window.view.openFile(path);
+        Workspace &w = window.workspace();
+        AssetTablesPanel *panel = tables(window);
+        w.tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        w.setSelectedProjectIDs({ "r10", "r11" });
+
+        QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), panel->projectFilter()->edit());
+        QTest::keyClicks(panel->projectFilter()->edit(), "CAFE SCENE");
+        QCOMPARE(panel->projectTable()->model()->rowCount(), 1);
+        QCOMPARE(panel->projectFilter()->countLabel()->text(), QStringLiteral("1 of 4"));
+        QCOMPARE(w.selectedProjectIDs(), std::set<std::string>({ "r11" })); // the shown row stays selected
+        QCOMPARE(w.queue().size(), size_t(1));
+
+        QTest::keyClick(panel->projectFilter()->edit(), Qt::Key_Escape);
+        QCOMPARE(panel->projectTable()->model()->rowCount(), 4);
+        QCOMPARE(panel->projectFilter()->countLabel()->text(), QStringLiteral("4 of 4"));
+        QCOMPARE(w.queue().size(), size_t(1));
+
+        panel->eventFilter()->edit()->setText("wav");
+        QCOMPARE(panel->eventTable()->model()->rowCount(), 1);
+        QCOMPARE(panel->eventFilter()->countLabel()->text(), QStringLiteral("1 of 4"));
+    }
+};
+
+QTEST_MAIN(tst_EditorFlow)
+#include "tst_editorflow.moc"
