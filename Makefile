@@ -28,6 +28,7 @@ bench: bootstrap
 	cmake --build --preset release
 	build/release/bench/bench_core
 	build/release/bench/bench_workspace
+	build/release/bench/bench_window
 	bench/compare-xmllint build/release
 
 PREFIX ?= /usr/local

@@ -70,6 +70,26 @@ void BM_SortedBrowserAssets_ByName(benchmark::State &state)
         benchmark::DoNotOptimize(w.sortedBrowserAssets().size());
 }
 
+// One keystroke in a filter field: the table's rows again, narrowed, for each of 10,000 project
+// and 10,000 event assets (the typed text grows as an editor types "a001c12").
+void BM_FilterKeystroke(benchmark::State &state)
+{
+    Workspace &w = fixture().workspace;
+    const std::string typed = "a001c12";
+    size_t shown = 0;
+    size_t letter = 0;
+    for (auto _ : state) {
+        const std::string text = typed.substr(0, 1 + letter++ % typed.size());
+        w.setProjectFilter(text);
+        w.setBrowserFilter(text);
+        shown = w.sortedProjectAssets().size() + w.sortedBrowserAssets().size();
+        benchmark::DoNotOptimize(shown);
+    }
+    w.setProjectFilter({});
+    w.setBrowserFilter({});
+    state.counters["assets"] = 20000;
+}
+
 void BM_QueueHasHardBlock_1000Pairs(benchmark::State &state)
 {
     Workspace &w = fixture().workspace;
@@ -102,6 +122,7 @@ BENCHMARK(BM_SortedProjectAssets_TimelineOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedProjectAssets_OfflineFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedProjectAssets_ByDuration)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedBrowserAssets_ByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueueHasHardBlock_1000Pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TryAddToQueue_With1000Queued)->Unit(benchmark::kMillisecond);
 

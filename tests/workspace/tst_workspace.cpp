@@ -1,5 +1,6 @@
 #include "../core/testsupport.h"
 #include "../support/fakeservices.h"
+#include "unicodetext.h"
 #include "workspace.h"
 
 #include <map>
@@ -431,4 +432,76 @@ TEST_F(WorkspaceTest, SwitchingProjectsStartsAfresh)
 
     workspace.selectProject(0);
     EXPECT_EQ(workspace.fcpDoc().relinkedFilename(), "Main Edit-Relinked.fcpxml");
+}
+
+TEST_F(WorkspaceTest, FiltersNarrowByNameCaseAndAccentsAside)
+{
+    load();
+    struct Case
+    {
+        const char *text;
+        std::vector<std::string> project, event;
+    };
+    const Case cases[] = {
+        { "", { "r10", "r11", "r12", "r13" }, { "r21", "r22", "r23", "r20" } },
+        { "a001c004", { "r11" }, { "r21", "r22" } },
+        { "INTERVIEW", { "r12" }, { "r23" } },
+        { ".wav", { "r12" }, { "r23" } },
+        { "nothing", {}, {} },
+    };
+    for (const Case &c : cases) {
+        workspace.setProjectFilter(c.text);
+        workspace.setBrowserFilter(c.text);
+        EXPECT_EQ(ids(workspace.sortedProjectAssets()), c.project) << c.text;
+        EXPECT_EQ(ids(workspace.sortedBrowserAssets()), c.event) << c.text;
+    }
+    EXPECT_EQ(searchKey("Caf\u00E9 SC\u00C8NE"), "cafe scene");
+    EXPECT_EQ(searchKey("Cafe\u0301"), "cafe");
+    EXPECT_EQ(searchKey("STRASSE Stra\u00DFe"), "strasse strasse");
+}
+
+TEST_F(WorkspaceTest, AFilterDropsHiddenRowsFromTheSelectionAndNeverTouchesTheQueue)
+{
+    load();
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    workspace.setSelectedProjectIDs({ "r11", "r12" });
+    workspace.setSelectedBrowserIDs({ "r22" });
+    workspace.setProjectFilter("interview");
+    EXPECT_EQ(workspace.selectedProjectIDs(), std::set<std::string>({ "r12" }));
+    workspace.setBrowserFilter("a001");
+    EXPECT_EQ(workspace.selectedBrowserIDs(), std::set<std::string>({ "r22" }));
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r20" } }));
+    workspace.resetState();
+    EXPECT_TRUE(workspace.projectFilter().empty()) << "a new document starts unfiltered";
+}
+
+TEST_F(WorkspaceTest, TheControlsRulesAndTheBlockedPair)
+{
+    load();
+    EXPECT_FALSE(workspace.canAddPair());
+    EXPECT_FALSE(workspace.canExecuteSinglePair());
+    EXPECT_FALSE(workspace.canExecuteQueue());
+    EXPECT_FALSE(workspace.canSaveResult());
+    workspace.setSelectedProjectIDs({ "r13" });
+    workspace.setSelectedBrowserIDs({ "r21" });
+    EXPECT_TRUE(workspace.canAddPair());
+    workspace.setTargetFromSelection();
+    workspace.setReplacementFromSelection();
+    EXPECT_FALSE(workspace.canExecuteSinglePair()) << "29.97 against 23.976";
+    workspace.confirmPendingPair(MatchPair(asset("r13"), asset("r21"))); // queued past its hard block
+    workspace.tryAddToQueue(asset("r10"), asset("r20"));
+    EXPECT_FALSE(workspace.canExecuteQueue());
+    ASSERT_TRUE(workspace.firstBlockedPair());
+    EXPECT_EQ(workspace.firstBlockedPair()->source.id(), "r13");
+
+    // Single-pair execution: a warning besides the waived timecode one goes to the sheet.
+    workspace.setSelectedProjectIDs({ "r11" });
+    workspace.setSelectedBrowserIDs({ "r22" });
+    workspace.setTargetFromSelection();
+    workspace.setReplacementFromSelection();
+    workspace.executeSinglePair(); // the replacement is also shorter
+    EXPECT_FALSE(workspace.canSaveResult());
+    EXPECT_TRUE(workspace.showWarningsSheet());
+    ASSERT_TRUE(workspace.pendingPair());
+    EXPECT_EQ(workspace.pendingPair()->source.id(), "r11");
 }

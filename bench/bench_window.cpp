@@ -1,0 +1,64 @@
+// The window at scale, offscreen: a keystroke in a table's filter, with 20,000 assets loaded,
+// until the table has been laid out and painted again.
+
+#include "assettables.h"
+#include "assettableview.h"
+#include "contentview.h"
+#include "documentgenerator.h"
+#include "filterfield.h"
+#include "platformservices.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+using namespace Quorvane;
+
+namespace {
+
+struct NoServices : PlatformServices
+{
+    void showSavePanel(const std::string &, std::function<void(std::optional<std::filesystem::path>)>) override { }
+    void showReportSavePanel(const std::string &, std::function<void(std::optional<std::filesystem::path>)>) override { }
+    std::optional<std::string> writeFile(const std::filesystem::path &, const std::string &) override { return {}; }
+    void openURL(const std::string &) override { }
+};
+
+void BM_WindowFilterKeystroke(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("large.fcpxml").toStdString();
+    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 20000, 16, 9 });
+    NoServices services;
+    ContentView view(services);
+    view.resize(1250, 800);
+    view.show();
+    view.openFile(path);
+    QApplication::processEvents();
+    QLineEdit *filter = view.findChild<AssetTablesPanel *>()->projectFilter()->edit();
+    const QString typed = QStringLiteral("a001c12");
+    int letter = 0;
+    for (auto _ : state) {
+        filter->setText(typed.left(1 + letter++ % typed.size()));
+        view.repaint(); // layout and paint now, as the next frame would
+        QApplication::processEvents();
+    }
+    state.counters["assets"] = 20000;
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowFilterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
