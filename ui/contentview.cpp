@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace Quorvane {
@@ -233,7 +234,8 @@ void ContentView::syncAlert(QPointer<QMessageBox> &box, bool shown, const QStrin
     if (shown && !box) {
         // An alert raised while the window is not on screen yet (a file opened at start-up)
         // waits for it, so that it opens centred on the window.
-        if (!window()->isVisible()) {
+        const QWindow *handle = window()->windowHandle();
+        if (!window()->isVisible() || !handle || !handle->isExposed()) {
             QTimer::singleShot(50, this, &ContentView::syncPresentations);
             return;
         }
@@ -251,12 +253,18 @@ void ContentView::syncAlert(QPointer<QMessageBox> &box, bool shown, const QStrin
             bold.setBold(true);
             label->setFont(bold);
         }
-        if (auto *label = box->findChild<QLabel *>("qt_msgbox_informativelabel"))
+        if (auto *label = box->findChild<QLabel *>("qt_msgbox_informativelabel")) {
             label->setTextFormat(Qt::PlainText);
+            label->setMinimumWidth(320); // a message of several lines reads as a paragraph
+        }
         addButtons(box);
         QMessageBox *raw = box;
         connect(box, &QDialog::finished, this, [raw, finished] { finished(raw); });
         box->open();
+        // Centred on the window, whatever the window manager would do with a dialog that only
+        // took its final size while opening.
+        box->adjustSize();
+        box->move(window()->frameGeometry().center() - QPoint(box->frameGeometry().width() / 2, box->frameGeometry().height() / 2));
     } else if (!shown && box) {
         box->close();
     }
