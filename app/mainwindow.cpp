@@ -7,9 +7,48 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 
 namespace Quorvane {
+
+namespace {
+
+// The Open dialog. A .fcpxmld bundle is a folder outside macOS: choosing it, by double-click or
+// by typing its path, opens it rather than browsing into it.
+class OpenDialog : public QFileDialog
+{
+public:
+    OpenDialog(QWidget *parent, std::function<void(const QString &)> open)
+        : QFileDialog(parent, "Open Final Cut Pro XML"), m_open(std::move(open))
+    {
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString &folder) {
+            if (ContentView::isAcceptedFile(folder))
+                openBundle(folder);
+        });
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && QFileInfo(chosen.first()).isDir() && ContentView::isAcceptedFile(chosen.first())) {
+            openBundle(chosen.first());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void openBundle(const QString &folder)
+    {
+        QDialog::done(QDialog::Accepted);
+        m_open(folder);
+    }
+
+    std::function<void(const QString &)> m_open;
+};
+
+} // namespace
 
 MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this))
 {
@@ -68,7 +107,7 @@ void MainWindow::openFile(const std::filesystem::path &path)
 void MainWindow::chooseFile()
 {
     // An .fcpxmld bundle is a folder: the dialog lets one pick either kind.
-    auto *dialog = new QFileDialog(this, "Open Final Cut Pro XML");
+    auto *dialog = new OpenDialog(this, [this](const QString &bundle) { openFile(bundle.toStdString()); });
     dialog->setObjectName("openDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -79,13 +118,6 @@ void MainWindow::chooseFile()
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
 #endif
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &chosen) { openFile(chosen.toStdString()); });
-    connect(dialog, &QFileDialog::directoryEntered, this, [this, dialog](const QString &folder) {
-        // A bundle is a folder: entering it (double-click, or its path typed) opens it.
-        if (ContentView::isAcceptedFile(folder)) {
-            dialog->close();
-            openFile(folder.toStdString());
-        }
-    });
     dialog->open();
 }
 

@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "quorvaneapp.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,6 +61,28 @@ private slots:
             expected.replace(expected.find(element), std::string(element).size(), after);
         }
         QCOMPARE(readBytes(target.toStdString()), expected);
+    }
+
+    void openAcceptsABundleByItsPathAndRefusesOtherFiles()
+    {
+        MainWindow *window = application->mainWindow();
+        ContentView *view = window->contentView();
+        QTemporaryDir folder;
+        const std::filesystem::path bundle = std::filesystem::path(folder.path().toStdString()) / "Cut.fcpxmld";
+        writeBytes(bundle / "Info.fcpxml", readBytes(inputFile));
+        view->workspace().closeDocument();
+
+        window->findChild<QAction *>("openAction")->trigger();
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QFileDialog *>("openDialog")));
+        dialog->selectFile(QString::fromStdString(bundle.string()));
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_COMPARE(view->workspace().fcpDoc().projectName(), std::string("Edit 1"));
+
+        window->openFile(std::filesystem::path(folder.path().toStdString()) / "cut.xml");
+        QTRY_VERIFY(view->alert("Load Error"));
+        QVERIFY(view->workspace().fcpDoc().assets().empty());
+        view->workspace().setLoadError(std::nullopt);
     }
 };
 
