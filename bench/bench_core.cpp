@@ -1,12 +1,10 @@
 // Benchmarks of the core on generated documents shaped like Final Cut Pro exports. Each figure
-// has its reference next to it: loading against a bare pugixml parse of the same bytes, a
-// relink batch against copying the bytes.
+// has its reference next to it: loading and a relink batch against copying the bytes.
 
 #include "documentgenerator.h"
 #include "fcpxmldocument.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
 #include <map>
 #include <random>
@@ -68,16 +66,6 @@ void BM_LoadCompoundClips(benchmark::State &state)
     state.counters["compounds"] = compounds;
     state.counters["usedAssets"] = static_cast<double>(used);
     state.SetComplexityN(static_cast<int64_t>(bytes.size()));
-    setBytes(state, bytes);
-}
-
-void BM_Reference_PugixmlParse(benchmark::State &state)
-{
-    const std::string &bytes = document(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        pugi::xml_document parsed;
-        benchmark::DoNotOptimize(parsed.load_buffer(bytes.data(), bytes.size()));
-    }
     setBytes(state, bytes);
 }
 
@@ -157,7 +145,6 @@ void BM_Warnings(benchmark::State &state)
 
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadCompoundClips)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(BM_Reference_PugixmlParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReplaceBatch1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reference_CopyBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SuggestMatches)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();

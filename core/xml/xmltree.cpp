@@ -1,12 +1,15 @@
+// The tree is an index over the loaded bytes: the well-formedness pass records each element's
+// name, parent and the end of its subtree, in document order. Attributes are read from the
+// start tag when asked (the pass has checked its syntax, so the reading can trust it), values
+// are views into the bytes unless they hold references or white space to normalise, and
+// changes are kept beside the bytes and spliced in when serialising.
+
 #include "xmltree.h"
 
 #include "xmlcheck.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <unordered_map>
 
@@ -14,18 +17,9 @@ namespace Quorvane {
 
 namespace {
 
-pugi::xml_node nodeOf(void *node)
+bool isSpace(char c)
 {
-    return pugi::xml_node(static_cast<pugi::xml_node_struct *>(node));
-}
-
-pugi::xml_attribute findAttribute(void *node, std::string_view name)
-{
-    for (pugi::xml_attribute a = nodeOf(node).first_attribute(); a; a = a.next_attribute()) {
-        if (name == a.name())
-            return a;
-    }
-    return {};
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // Escapes a value for an attribute delimited by quote. Tabs and line breaks become
@@ -50,37 +44,186 @@ std::string escapeAttributeValue(std::string_view value, char quote)
     return out;
 }
 
-} // namespace
-
-// The original value's place in the loaded bytes, taken when an attribute is first changed.
-struct ValueSpan
+void appendUtf8(std::string &out, uint32_t c)
 {
-    size_t offset = 0;
-    size_t length = 0;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// An attribute value as an XML processor reports it: references replaced, and each line break
+// (CR LF, CR or LF) and tab a space. The value is well-formed: every reference is one of the
+// five predefined entities or a valid character reference.
+std::string decodeAttributeValue(std::string_view raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            out += ' ';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n' || c == '\t') {
+            out += ' ';
+        } else if (c == '&') {
+            const size_t semicolon = raw.find(';', i);
+            const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
+            if (entity == "lt")
+                out += '<';
+            else if (entity == "gt")
+                out += '>';
+            else if (entity == "amp")
+                out += '&';
+            else if (entity == "apos")
+                out += '\'';
+            else if (entity == "quot")
+                out += '"';
+            else if (!entity.empty() && entity[0] == '#') {
+                const bool hex = entity.size() > 1 && entity[1] == 'x';
+                uint32_t value = 0;
+                for (size_t k = hex ? 2 : 1; k < entity.size(); ++k) {
+                    const char d = entity[k];
+                    const uint32_t digit = d <= '9' ? static_cast<uint32_t>(d - '0') : static_cast<uint32_t>((d | 0x20) - 'a' + 10);
+                    value = value * (hex ? 16 : 10) + digit;
+                }
+                appendUtf8(out, value);
+            }
+            i = semicolon;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Where one attribute of a start tag stands in the bytes.
+struct AttributeSpan
+{
+    uint32_t nameOffset = 0;
+    uint32_t nameLength = 0;
+    uint32_t valueOffset = 0;
+    uint32_t valueLength = 0;
     char quote = '"';
+};
+
+// A changed value: what replaces the original span.
+struct Edit
+{
+    std::string value;
+    uint32_t length; // of the original value
+    char quote;
 };
 
 // An attribute added since the load: where its text goes in the loaded bytes.
-struct Insertion
+struct Added
 {
-    size_t offset = 0;
+    std::string name;
+    std::string value;
+    uint32_t offset = 0;
     char quote = '"';
     bool spaceBefore = true; // " name=value" after an attribute, else "name=value " before one
-    size_t order = 0;        // insertions at one offset keep the order they were made in
+    size_t order = 0;        // additions at one offset keep the order they were made in
 };
+
+} // namespace
 
 struct XmlTree::Impl
 {
-    std::string buffer; // the copy that pugixml parses in place
-    pugi::xml_document document;
-    std::unordered_map<pugi::xml_attribute_struct *, ValueSpan> edits;
-    std::unordered_map<pugi::xml_attribute_struct *, Insertion> insertions;
+    const char *data = nullptr;
+    const char *end = nullptr;
+    std::vector<XmlNode> nodes;
+    std::unordered_map<uint32_t, Edit> edits;                 // by the original value's offset
+    std::unordered_map<uint32_t, std::vector<Added>> added;   // by element
+    size_t addedCount = 0;
+    std::unordered_map<uint32_t, std::string> decoded;        // by value offset; nodes never move
 
-    size_t offsetIn(const char *text) const { return static_cast<size_t>(text - buffer.data()); }
+    // Calls visit for each attribute of the element's start tag, in order, until it returns true.
+    template<typename Visit>
+    void forEachAttribute(uint32_t element, Visit visit) const
+    {
+        const XmlNode &node = nodes[element];
+        const char *p = data + node.nameOffset + node.nameLength;
+        for (;;) {
+            while (isSpace(*p))
+                ++p;
+            if (*p == '>' || *p == '/')
+                return;
+            AttributeSpan span;
+            const char *name = p;
+            while (*p != '=' && !isSpace(*p))
+                ++p;
+            span.nameOffset = static_cast<uint32_t>(name - data);
+            span.nameLength = static_cast<uint32_t>(p - name);
+            while (*p != '=')
+                ++p;
+            ++p;
+            while (isSpace(*p))
+                ++p;
+            span.quote = *p++;
+            const char *close = static_cast<const char *>(std::memchr(p, span.quote, static_cast<size_t>(end - p)));
+            span.valueOffset = static_cast<uint32_t>(p - data);
+            span.valueLength = static_cast<uint32_t>(close - p);
+            p = close + 1;
+            if (visit(span))
+                return;
+        }
+    }
+
+    std::optional<AttributeSpan> find(uint32_t element, std::string_view name) const
+    {
+        std::optional<AttributeSpan> found;
+        forEachAttribute(element, [&](const AttributeSpan &span) {
+            if (std::string_view(data + span.nameOffset, span.nameLength) != name)
+                return false;
+            found = span;
+            return true;
+        });
+        return found;
+    }
+
+    Added *findAdded(uint32_t element, std::string_view name)
+    {
+        const auto list = added.find(element);
+        if (list == added.end())
+            return nullptr;
+        for (Added &a : list->second) {
+            if (a.name == name)
+                return &a;
+        }
+        return nullptr;
+    }
+
+    std::string_view value(const AttributeSpan &span)
+    {
+        if (const auto edit = edits.find(span.valueOffset); edit != edits.end())
+            return edit->second.value;
+        const std::string_view raw(data + span.valueOffset, span.valueLength);
+        if (raw.find_first_of("&\t\n\r") == std::string_view::npos)
+            return raw;
+        auto cached = decoded.find(span.valueOffset);
+        if (cached == decoded.end())
+            cached = decoded.emplace(span.valueOffset, decodeAttributeValue(raw)).first;
+        return cached->second;
+    }
 };
 
 XmlTree::XmlTree(std::string bytes) : m_original(std::move(bytes)), m_impl(std::make_unique<Impl>())
 {
+    m_impl->data = m_original.data();
+    m_impl->end = m_original.data() + m_original.size();
 }
 
 XmlTree::~XmlTree() = default;
@@ -94,37 +237,22 @@ std::shared_ptr<XmlTree> XmlTree::parse(std::string bytes, XmlParseError *error)
     };
     if (auto e = checkEncoding(bytes))
         return fail(*e);
+    if (bytes.size() >= std::numeric_limits<uint32_t>::max())
+        return fail(makeParseError(1, 1, "the file is 4 GiB or larger, more than an FCPXML file can be"));
 
     std::shared_ptr<XmlTree> tree(new XmlTree(std::move(bytes)));
-    const std::string_view original = tree->m_original;
-
-    // pugixml builds the tree fast but accepts some malformed input (duplicate attributes,
-    // "<" in values, text after the root); the well-formedness check runs on the other core.
-    auto wellFormed = std::async(std::launch::async, [original] { return checkWellFormed(original); });
-
-    Impl &impl = *tree->m_impl;
-    impl.buffer.assign(original.data(), original.size());
-    const unsigned flags = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol
-            | pugi::parse_embed_pcdata;
-    const pugi::xml_parse_result parsed = impl.document.load_buffer_inplace(
-            impl.buffer.data(), impl.buffer.size(), flags, pugi::encoding_utf8);
-
-    if (auto e = wellFormed.get())
+    std::vector<XmlNode> &nodes = tree->m_impl->nodes;
+    // About one element for every 150 bytes in Final Cut Pro's exports.
+    nodes.reserve(tree->m_original.size() / 150 + 16);
+    if (auto e = checkWellFormed(tree->m_original, &nodes))
         return fail(*e);
-    if (!parsed) {
-        const size_t upTo = std::min<size_t>(static_cast<size_t>(parsed.offset), original.size());
-        const std::string_view before = original.substr(0, upTo);
-        const size_t line = 1 + std::count(before.begin(), before.end(), '\n');
-        const size_t lastBreak = before.rfind('\n');
-        const size_t column = lastBreak == std::string_view::npos ? upTo + 1 : upTo - lastBreak;
-        return fail(makeParseError(line, column, parsed.description()));
-    }
+    nodes.shrink_to_fit();
     return tree;
 }
 
 XmlElement XmlTree::root()
 {
-    return XmlElement(shared_from_this(), m_impl->document.document_element().internal_object());
+    return m_impl->nodes.empty() ? XmlElement() : XmlElement(shared_from_this(), 0);
 }
 
 void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visit)
@@ -138,30 +266,7 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 bool XmlTree::isModified() const
 {
-    return !m_impl->edits.empty() || !m_impl->insertions.empty();
-}
-
-size_t XmlTree::valueOffset(void *attribute) const
-{
-    auto *a = static_cast<pugi::xml_attribute_struct *>(attribute);
-    if (auto edit = m_impl->edits.find(a); edit != m_impl->edits.end())
-        return edit->second.offset;
-    return m_impl->offsetIn(pugi::xml_attribute(a).value());
-}
-
-void XmlTree::recordEdit(void *attribute)
-{
-    auto *a = static_cast<pugi::xml_attribute_struct *>(attribute);
-    if (m_impl->edits.count(a) || m_impl->insertions.count(a))
-        return;
-    // Parsed in place, an untouched value still starts where it stood in the bytes; it ends
-    // at the next occurrence of its own quote character.
-    const char *value = pugi::xml_attribute(a).value();
-    ValueSpan span;
-    span.offset = static_cast<size_t>(value - m_impl->buffer.data());
-    span.quote = m_original[span.offset - 1];
-    span.length = m_original.find(span.quote, span.offset) - span.offset;
-    m_impl->edits.emplace(a, span);
+    return !m_impl->edits.empty() || m_impl->addedCount > 0;
 }
 
 void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
@@ -169,19 +274,21 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
     // Changed values replace their span of the loaded bytes; added attributes go between them.
     struct Splice
     {
-        size_t offset;
+        uint32_t offset;
         size_t order;
-        size_t replacedLength;
-        pugi::xml_attribute_struct *attribute;
-        const Insertion *insertion; // null for a changed value
+        uint32_t replacedLength;
+        const std::string *value;
+        const Added *addition; // null for a changed value
         char quote;
     };
     std::vector<Splice> splices;
-    splices.reserve(m_impl->edits.size() + m_impl->insertions.size());
-    for (const auto &[attribute, span] : m_impl->edits)
-        splices.push_back({ span.offset, 0, span.length, attribute, nullptr, span.quote });
-    for (const auto &[attribute, insertion] : m_impl->insertions)
-        splices.push_back({ insertion.offset, insertion.order, 0, attribute, &insertion, insertion.quote });
+    splices.reserve(m_impl->edits.size() + m_impl->addedCount);
+    for (const auto &[offset, edit] : m_impl->edits)
+        splices.push_back({ offset, 0, edit.length, &edit.value, nullptr, edit.quote });
+    for (const auto &[element, list] : m_impl->added) {
+        for (const Added &a : list)
+            splices.push_back({ a.offset, a.order, 0, &a.value, &a, a.quote });
+    }
     std::sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
         return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
     });
@@ -190,11 +297,10 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
     size_t copied = 0;
     for (const Splice &splice : splices) {
         sink(original.substr(copied, splice.offset - copied));
-        const pugi::xml_attribute attribute(splice.attribute);
-        const std::string value = escapeAttributeValue(attribute.value(), splice.quote);
-        if (splice.insertion) {
-            const std::string text = std::string(attribute.name()) + '=' + splice.quote + value + splice.quote;
-            sink(splice.insertion->spaceBefore ? " " + text : text + " ");
+        const std::string value = escapeAttributeValue(*splice.value, splice.quote);
+        if (splice.addition) {
+            const std::string text = splice.addition->name + '=' + splice.quote + value + splice.quote;
+            sink(splice.addition->spaceBefore ? " " + text : text + " ");
         } else {
             sink(value);
         }
@@ -208,113 +314,118 @@ std::string XmlTree::serialise() const
     if (!isModified())
         return m_original;
     std::string out;
-    out.reserve(m_original.size() + 64 * (m_impl->edits.size() + m_impl->insertions.size()));
+    out.reserve(m_original.size() + 64 * (m_impl->edits.size() + m_impl->addedCount));
     serialise([&out](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 std::string_view XmlElement::name() const
 {
-    return m_node ? std::string_view(nodeOf(m_node).name()) : std::string_view();
+    if (!*this)
+        return {};
+    const XmlNode &node = m_tree->m_impl->nodes[m_index];
+    return std::string_view(m_tree->m_impl->data + node.nameOffset, node.nameLength);
 }
 
 bool XmlElement::hasName(std::string_view expected) const
 {
-    if (!m_node)
-        return false;
-    const char *actual = nodeOf(m_node).name();
-    return std::strncmp(actual, expected.data(), expected.size()) == 0 && actual[expected.size()] == '\0';
+    return *this && name() == expected;
 }
 
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const
 {
-    if (!m_node)
+    if (!*this)
         return std::nullopt;
-    const pugi::xml_attribute a = findAttribute(m_node, name);
-    if (!a)
-        return std::nullopt;
-    return std::string_view(a.value());
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    if (const auto span = impl.find(m_index, name))
+        return impl.value(*span);
+    if (const Added *a = impl.findAdded(m_index, name))
+        return std::string_view(a->value);
+    return std::nullopt;
 }
 
 bool XmlElement::setAttribute(std::string_view name, std::string_view value)
 {
-    if (!m_node)
+    if (!*this)
         return false;
-    pugi::xml_attribute a = findAttribute(m_node, name);
-    if (!a)
-        return false;
-    m_tree->recordEdit(a.internal_object());
-    // pugixml keeps the old text alive in the buffer; the new one is owned by the tree.
-    a.set_value(std::string(value).c_str());
-    return true;
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    if (const auto span = impl.find(m_index, name)) {
+        auto [edit, isNew] = impl.edits.try_emplace(span->valueOffset, Edit { std::string(value), span->valueLength, span->quote });
+        if (!isNew)
+            edit->second.value.assign(value);
+        return true;
+    }
+    if (Added *a = impl.findAdded(m_index, name)) {
+        a->value.assign(value);
+        return true;
+    }
+    return false;
 }
 
 bool XmlElement::insertAttribute(std::string_view name, std::string_view value, std::string_view before, char quote)
 {
-    if (!m_node || hasAttribute(name))
+    if (!*this || hasAttribute(name))
         return false;
     XmlTree::Impl &impl = *m_tree->m_impl;
-    pugi::xml_node node = nodeOf(m_node);
-    const std::string nameText(name);
+    Added addition;
+    addition.name = std::string(name);
+    addition.value = std::string(value);
+    addition.quote = quote;
+    addition.order = impl.addedCount;
+    std::vector<Added> &list = impl.added[m_index];
 
-    Insertion insertion;
-    insertion.quote = quote;
-    insertion.order = impl.insertions.size();
-    pugi::xml_attribute added;
-    const pugi::xml_attribute next = findAttribute(m_node, before);
-    if (next && !impl.insertions.count(next.internal_object())) {
-        insertion.offset = impl.offsetIn(next.name());
-        insertion.spaceBefore = false;
-        added = node.insert_attribute_before(nameText.c_str(), next);
+    if (const auto next = impl.find(m_index, before)) {
+        addition.offset = next->nameOffset;
+        addition.spaceBefore = false;
     } else {
-        const pugi::xml_attribute last = node.last_attribute();
-        if (!last) {
-            insertion.offset = impl.offsetIn(node.name()) + std::strlen(node.name());
-        } else if (auto earlier = impl.insertions.find(last.internal_object()); earlier != impl.insertions.end()) {
-            insertion.offset = earlier->second.offset; // after an attribute added before
+        // After the last attribute: one added at the end before, else the tag's last one.
+        const auto appended = std::find_if(list.rbegin(), list.rend(), [](const Added &a) { return a.spaceBefore; });
+        if (appended != list.rend()) {
+            addition.offset = appended->offset;
         } else {
-            // Past the closing quote of the last value as it stands in the loaded bytes.
-            const size_t valueStart = m_tree->valueOffset(last.internal_object());
-            const char lastQuote = m_tree->m_original[valueStart - 1];
-            insertion.offset = m_tree->m_original.find(lastQuote, valueStart) + 1;
+            std::optional<AttributeSpan> last;
+            impl.forEachAttribute(m_index, [&last](const AttributeSpan &span) {
+                last = span;
+                return false;
+            });
+            const XmlNode &node = impl.nodes[m_index];
+            addition.offset = last ? last->valueOffset + last->valueLength + 1 : node.nameOffset + node.nameLength;
         }
-        added = node.append_attribute(nameText.c_str());
     }
-    added.set_value(std::string(value).c_str());
-    impl.insertions.emplace(added.internal_object(), insertion);
+    list.push_back(std::move(addition));
+    ++impl.addedCount;
     return true;
 }
 
 char XmlElement::quoteOf(std::string_view name) const
 {
-    if (!m_node)
+    if (!*this)
         return '"';
-    const pugi::xml_attribute a = findAttribute(m_node, name);
-    if (!a)
-        return '"';
-    const XmlTree::Impl &impl = *m_tree->m_impl;
-    if (auto inserted = impl.insertions.find(a.internal_object()); inserted != impl.insertions.end())
-        return inserted->second.quote;
-    return m_tree->m_original[m_tree->valueOffset(a.internal_object()) - 1];
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    if (const auto span = impl.find(m_index, name))
+        return span->quote;
+    if (const Added *a = impl.findAdded(m_index, name))
+        return a->quote;
+    return '"';
 }
 
 XmlElement XmlElement::parent() const
 {
-    if (!m_node)
+    if (!*this)
         return {};
-    const pugi::xml_node p = nodeOf(m_node).parent();
-    if (!p || p.type() != pugi::node_element)
-        return {};
-    return XmlElement(m_tree, p.internal_object());
+    const uint32_t parent = m_tree->m_impl->nodes[m_index].parent;
+    return parent == noParent ? XmlElement() : XmlElement(m_tree, parent);
 }
 
 XmlElement XmlElement::firstChild(std::string_view name) const
 {
-    if (!m_node)
+    if (!*this)
         return {};
-    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && name == c.name())
-            return XmlElement(m_tree, c.internal_object());
+    const std::vector<XmlNode> &nodes = m_tree->m_impl->nodes;
+    for (uint32_t c = m_index + 1; c < nodes[m_index].end; c = nodes[c].end) {
+        const XmlElement child(m_tree, c);
+        if (child.name() == name)
+            return child;
     }
     return {};
 }
@@ -322,11 +433,13 @@ XmlElement XmlElement::firstChild(std::string_view name) const
 std::vector<XmlElement> XmlElement::children(std::string_view name) const
 {
     std::vector<XmlElement> result;
-    if (!m_node)
+    if (!*this)
         return result;
-    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && name == c.name())
-            result.push_back(XmlElement(m_tree, c.internal_object()));
+    const std::vector<XmlNode> &nodes = m_tree->m_impl->nodes;
+    for (uint32_t c = m_index + 1; c < nodes[m_index].end; c = nodes[c].end) {
+        XmlElement child(m_tree, c);
+        if (child.name() == name)
+            result.push_back(std::move(child));
     }
     return result;
 }
@@ -334,36 +447,25 @@ std::vector<XmlElement> XmlElement::children(std::string_view name) const
 std::vector<XmlElement> XmlElement::children() const
 {
     std::vector<XmlElement> result;
-    if (!m_node)
+    if (!*this)
         return result;
-    for (pugi::xml_node c = nodeOf(m_node).first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element)
-            result.push_back(XmlElement(m_tree, c.internal_object()));
-    }
+    const std::vector<XmlNode> &nodes = m_tree->m_impl->nodes;
+    for (uint32_t c = m_index + 1; c < nodes[m_index].end; c = nodes[c].end)
+        result.push_back(XmlElement(m_tree, c));
     return result;
 }
 
 void XmlElement::forEachDescendant(const std::function<void(const XmlElement &)> &visit) const
 {
-    if (!m_node)
+    if (!*this)
         return;
-    const pugi::xml_node top = nodeOf(m_node);
-    pugi::xml_node n = top.first_child();
-    // One handle walks the tree; a visitor that keeps an element copies it.
-    XmlElement current(m_tree, nullptr);
-    while (n && n != top) {
-        if (n.type() == pugi::node_element) {
-            current.m_node = n.internal_object();
-            visit(current);
-            if (n.first_child()) {
-                n = n.first_child();
-                continue;
-            }
-        }
-        while (n != top && !n.next_sibling())
-            n = n.parent();
-        if (n != top)
-            n = n.next_sibling();
+    // Descendants are the elements numbered after this one, up to the end of its subtree. One
+    // handle walks them; a visitor that keeps an element copies it.
+    XmlElement current(m_tree, m_index);
+    const uint32_t end = m_tree->m_impl->nodes[m_index].end;
+    for (uint32_t i = m_index + 1; i < end; ++i) {
+        current.m_index = i;
+        visit(current);
     }
 }
 

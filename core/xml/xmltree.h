@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +20,8 @@ class XmlElement
 public:
     XmlElement() = default;
 
-    explicit operator bool() const { return m_node != nullptr; }
-    bool operator==(const XmlElement &other) const { return m_node == other.m_node; }
+    explicit operator bool() const { return m_index != none; }
+    bool operator==(const XmlElement &other) const { return m_index == other.m_index && m_tree == other.m_tree; }
 
     std::string_view name() const;
     // name() == expected, without measuring the name first.
@@ -59,10 +60,11 @@ public:
 
 private:
     friend class XmlTree;
-    XmlElement(std::shared_ptr<XmlTree> tree, void *node) : m_tree(std::move(tree)), m_node(node) { }
+    static constexpr uint32_t none = UINT32_MAX;
+    XmlElement(std::shared_ptr<XmlTree> tree, uint32_t index) : m_tree(std::move(tree)), m_index(index) { }
 
     std::shared_ptr<XmlTree> m_tree;
-    void *m_node = nullptr;
+    uint32_t m_index = none; // the element's number in document order
 };
 
 struct XmlParseError
@@ -72,14 +74,17 @@ struct XmlParseError
     size_t column = 0;
 };
 
-// A parsed XML document that keeps the bytes it was read from. Serialising gives those
-// bytes back unchanged except for the attribute values set since, which are spliced in
-// place, escaped for their own quote character.
+// A parsed XML document that keeps the bytes it was read from, once, and indexes its elements
+// by offsets into them (no copy of a name or value; values with references are decoded when
+// first read). Serialising gives those bytes back unchanged except for the attribute values
+// set since, which are spliced in place, escaped for their own quote character, and the
+// attributes added.
 class XmlTree : public std::enable_shared_from_this<XmlTree>
 {
 public:
-    // Parses UTF-8 XML (with or without a byte-order mark). Input that is not well-formed,
-    // or that declares or is in another encoding, gives an error and no tree.
+    // Parses UTF-8 XML (with or without a byte-order mark) in one pass that checks and indexes.
+    // Input that is not well-formed, that declares or is in another encoding, or that is 4 GiB
+    // or larger gives an error and no tree.
     static std::shared_ptr<XmlTree> parse(std::string bytes, XmlParseError *error);
 
     ~XmlTree();
@@ -103,8 +108,6 @@ private:
     friend class XmlElement;
     struct Impl;
     explicit XmlTree(std::string bytes);
-    void recordEdit(void *attribute);
-    size_t valueOffset(void *attribute) const;
 
     std::string m_original;
     std::unique_ptr<Impl> m_impl;

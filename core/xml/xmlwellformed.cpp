@@ -1,6 +1,7 @@
-// A well-formedness check of XML 1.0 documents in UTF-8, in one pass over the bytes.
+// A well-formedness check of XML 1.0 documents in UTF-8, in one pass over the bytes, that also
+// records the elements for the tree (XmlTree keeps offsets into the bytes, never copies).
 //
-// pugixml builds the tree but accepts some malformed input; this pass refuses it. It checks the
+// It checks the
 // characters (valid UTF-8, only XML characters), names, tags and their nesting, attribute
 // uniqueness and values, references, comments, processing instructions, CDATA sections, the
 // XML declaration, the document type declaration and what may stand around the root element.
@@ -70,8 +71,8 @@ constexpr std::array<bool, 256> textStops = makeTextStops();
 class Checker
 {
 public:
-    Checker(std::string_view bytes)
-        : m_begin(reinterpret_cast<const Byte *>(bytes.data())), m_p(m_begin), m_end(m_begin + bytes.size())
+    Checker(std::string_view bytes, std::vector<XmlNode> *nodes)
+        : m_begin(reinterpret_cast<const Byte *>(bytes.data())), m_p(m_begin), m_end(m_begin + bytes.size()), m_nodes(nodes)
     {
     }
 
@@ -286,6 +287,11 @@ private:
         std::string_view element;
         if (!name(element, "element name"))
             return false;
+        const uint32_t index = m_nodes ? static_cast<uint32_t>(m_nodes->size()) : 0;
+        if (m_nodes) {
+            m_nodes->push_back({ static_cast<uint32_t>(reinterpret_cast<const Byte *>(element.data()) - m_begin),
+                                 static_cast<uint32_t>(element.size()), m_current, 0 });
+        }
         m_attributes.clear();
         m_attributeSet.clear();
         for (;;) {
@@ -323,6 +329,12 @@ private:
                 return false;
         }
         m_stack.push_back(element);
+        if (m_nodes) {
+            if (isEmpty)
+                (*m_nodes)[index].end = index + 1;
+            else
+                m_current = index;
+        }
         return true;
     }
 
@@ -357,6 +369,11 @@ private:
         if (m_stack.back() != element)
             return fail(at, "mismatched tag: </" + std::string(element) + "> closes <" + std::string(m_stack.back()) + ">");
         m_stack.pop_back();
+        if (m_nodes) {
+            XmlNode &closed = (*m_nodes)[m_current];
+            closed.end = static_cast<uint32_t>(m_nodes->size());
+            m_current = closed.parent;
+        }
         return true;
     }
 
@@ -681,6 +698,8 @@ private:
     const Byte *m_begin;
     const Byte *m_p;
     const Byte *m_end;
+    std::vector<XmlNode> *m_nodes;
+    uint32_t m_current = noParent; // the open element's index in m_nodes
     std::vector<std::string_view> m_stack;
     std::vector<std::string_view> m_attributes;
     std::unordered_set<std::string_view> m_attributeSet;
@@ -691,9 +710,9 @@ private:
 
 } // namespace
 
-std::optional<XmlParseError> checkWellFormed(std::string_view bytes)
+std::optional<XmlParseError> checkWellFormed(std::string_view bytes, std::vector<XmlNode> *nodes)
 {
-    return Checker(bytes).run();
+    return Checker(bytes, nodes).run();
 }
 
 } // namespace Quorvane
