@@ -1,10 +1,11 @@
-// The window at scale, offscreen: a keystroke in a table's filter, with 20,000 assets loaded,
-// until the table has been laid out and painted again.
+// The window at scale, offscreen: opening a large export, and a keystroke in a table's filter
+// with 20,000 assets loaded, each until the window has been laid out and painted again.
 
 #include "assettables.h"
 #include "assettableview.h"
 #include "contentview.h"
 #include "documentgenerator.h"
+#include "fcpxmldocument.h"
 #include "filterfield.h"
 #include "platformservices.h"
 
@@ -50,8 +51,45 @@ void BM_WindowFilterKeystroke(benchmark::State &state)
     state.counters["assets"] = 20000;
 }
 
+// Opening the large generated export (91 MB, 20,000 assets) in the window until it has been
+// painted, against loading the same file without a window.
+void BM_WindowOpenLargeExport(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("large.fcpxml").toStdString();
+    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 60000, 2800, 1 });
+    NoServices services;
+    ContentView view(services);
+    view.resize(1250, 800);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        view.openFile(path);
+        view.repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        view.workspace().closeDocument();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Reference_LoadLargeExport(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("large.fcpxml").toStdString();
+    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 60000, 2800, 1 });
+    for (auto _ : state) {
+        FCPXMLDocument document;
+        document.load(path);
+        benchmark::DoNotOptimize(document.assets().data());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_WindowOpenLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Reference_LoadLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WindowFilterKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

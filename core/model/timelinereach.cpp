@@ -57,6 +57,7 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
     }
 
     std::unordered_set<std::string_view> reached;
+    std::unordered_map<std::string_view, std::vector<AssetUse>> usesByRef;
     std::deque<XmlElement> pending = { sequence };
     while (!pending.empty()) {
         const XmlElement root = pending.front();
@@ -84,11 +85,15 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
                 if (isMulticam)
                     use.angle = angleOf(element, media);
             }
-            auto &uses = m_uses[std::string(*ref)];
+            // Keyed by views into the tree while walking: one string per asset, not per use.
+            auto &uses = usesByRef[*ref];
             if (std::find(uses.begin(), uses.end(), use) == uses.end())
                 uses.push_back(std::move(use));
         });
     }
+    m_uses.reserve(usesByRef.size());
+    for (auto &[ref, uses] : usesByRef)
+        m_uses.emplace(std::string(ref), std::move(uses));
 }
 
 } // namespace Quorvane

@@ -55,10 +55,18 @@ int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repa
     // The timeline's references (through compound and multicam clips too) by their current
     // `ref`; each pair then moves its source's elements to its replacement, so a later pair
     // sees the earlier ones' work.
-    std::unordered_map<std::string, std::vector<AssetReference>> byRef;
+    // Only the pairs' assets are indexed, keyed by views of the pairs' own identifiers, which
+    // outlive the call.
+    std::unordered_map<std::string_view, std::vector<AssetReference>> byRef;
+    for (const MatchPair &pair : pairs) {
+        byRef.try_emplace(pair.source.id());
+        byRef.try_emplace(pair.replacement.id());
+    }
     for (const AssetReference &reference : m_reach.references()) {
-        if (auto ref = reference.element.attribute("ref"))
-            byRef[std::string(*ref)].push_back(reference);
+        if (auto ref = reference.element.attribute("ref")) {
+            if (auto found = byRef.find(*ref); found != byRef.end())
+                found->second.push_back(reference);
+        }
     }
     m_referencesByID.reset();
 

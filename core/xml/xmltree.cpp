@@ -186,7 +186,8 @@ struct XmlTree::Impl
     {
         std::optional<AttributeSpan> found;
         forEachAttribute(element, [&](const AttributeSpan &span) {
-            if (std::string_view(data + span.nameOffset, span.nameLength) != name)
+            if (span.nameLength != name.size() || data[span.nameOffset] != name[0]
+                || std::memcmp(data + span.nameOffset, name.data(), name.size()) != 0)
                 return false;
             found = span;
             return true;
@@ -329,7 +330,13 @@ std::string_view XmlElement::name() const
 
 bool XmlElement::hasName(std::string_view expected) const
 {
-    return *this && name() == expected;
+    if (!*this)
+        return false;
+    // Length and first byte first: most names asked about differ in one of them.
+    const XmlNode &node = m_tree->m_impl->nodes[m_index];
+    const char *name = m_tree->m_impl->data + node.nameOffset;
+    return node.nameLength == expected.size() && (expected.empty() || name[0] == expected[0])
+            && std::memcmp(name, expected.data(), expected.size()) == 0;
 }
 
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const

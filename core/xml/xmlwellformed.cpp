@@ -16,7 +16,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 #include <vector>
 
@@ -67,6 +71,67 @@ constexpr std::array<bool, 256> makeTextStops()
 }
 
 constexpr std::array<bool, 256> textStops = makeTextStops();
+
+// ASCII name characters, for the common case of names in plain ASCII.
+constexpr std::array<bool, 128> makeAsciiNameChars()
+{
+    std::array<bool, 128> chars {};
+    for (int c = 0; c < 128; ++c)
+        chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '-' || c == '.'
+                || (c >= '0' && c <= '9');
+    return chars;
+}
+
+constexpr std::array<bool, 128> asciiNameChars = makeAsciiNameChars();
+
+// Eight bytes at a time: whether any of them needs a closer look. A positive may be false (a
+// borrow across bytes); the byte-wise code after it decides.
+constexpr uint64_t lowBits = 0x0101010101010101ULL;
+constexpr uint64_t highBits = 0x8080808080808080ULL;
+
+uint64_t load8(const Byte *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+uint64_t hasByte(uint64_t v, Byte b)
+{
+    const uint64_t x = v ^ (lowBits * b);
+    return (x - lowBits) & ~x & highBits;
+}
+
+// Non-ASCII bytes, control characters (tab and line breaks included) and the given three.
+bool needsLook(uint64_t v, Byte a, Byte b, Byte c)
+{
+    return ((v & highBits) | ((v - lowBits * 0x20) & ~v & highBits) | hasByte(v, a) | hasByte(v, b) | hasByte(v, c)) != 0;
+}
+
+// The first byte from p on (before end) that needs a closer look in the sense of needsLook.
+const Byte *skipPlain(const Byte *p, const Byte *end, Byte a, Byte b, Byte c)
+{
+#if defined(__SSE2__)
+    // Sixteen at a time: as signed bytes, non-ASCII ones are negative, so one comparison
+    // finds them together with the control characters.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i vb = _mm_set1_epi8(static_cast<char>(b));
+    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, va)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, vb), _mm_cmpeq_epi8(v, vc)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (end - p >= 8 && !needsLook(load8(p), a, b, c))
+        p += 8;
+    return p;
+}
 
 class Checker
 {
@@ -194,7 +259,7 @@ private:
         m_p += length;
         while (m_p < m_end) {
             if (*m_p < 0x80) {
-                if (!isNameChar(*m_p))
+                if (!asciiNameChars[*m_p])
                     break;
                 ++m_p;
                 continue;
@@ -264,6 +329,9 @@ private:
     {
         const Byte quote = *m_p++;
         while (m_p < m_end) {
+            m_p = skipPlain(m_p, m_end, quote, '<', '&');
+            if (m_p == m_end)
+                break;
             const Byte b = *m_p;
             if (b == quote) {
                 ++m_p;
@@ -293,6 +361,7 @@ private:
                                  static_cast<uint32_t>(element.size()), m_current, 0 });
         }
         m_attributes.clear();
+        m_attributeKeys.clear();
         m_attributeSet.clear();
         for (;;) {
             const size_t gap = spaces();
@@ -341,14 +410,18 @@ private:
     // False when the start tag already has an attribute of this name.
     bool addAttribute(std::string_view attribute)
     {
-        // A plain search is fastest for the handful of attributes elements have; a set keeps
-        // an element with thousands of them linear.
+        // A plain search is fastest for the handful of attributes elements have (a key of the
+        // length and the first and last bytes spares most comparisons); a set keeps an element
+        // with thousands of them linear.
+        const uint32_t key = static_cast<uint32_t>(attribute.size()) << 16
+                | static_cast<uint32_t>(static_cast<Byte>(attribute.front())) << 8 | static_cast<Byte>(attribute.back());
         if (m_attributes.size() < 32) {
-            for (std::string_view seen : m_attributes) {
-                if (seen == attribute)
+            for (size_t i = 0; i < m_attributes.size(); ++i) {
+                if (m_attributeKeys[i] == key && m_attributes[i] == attribute)
                     return false;
             }
             m_attributes.push_back(attribute);
+            m_attributeKeys.push_back(key);
             if (m_attributes.size() == 32)
                 m_attributeSet = std::unordered_set<std::string_view>(m_attributes.begin(), m_attributes.end());
             return true;
@@ -636,6 +709,20 @@ private:
         }
     }
 
+    // Steps over character data that needs no check: eight bytes at a time where none of them
+    // is a markup character, a control character or non-ASCII, else one by one.
+    void skipPlainText()
+    {
+        for (;;) {
+            m_p = skipPlain(m_p, m_end, '<', '&', ']');
+            const Byte *limit = m_end - m_p > 8 ? m_p + 8 : m_end;
+            while (m_p < limit && !textStops[*m_p])
+                ++m_p;
+            if (m_p < limit || m_p == m_end)
+                return;
+        }
+    }
+
     bool rootElement()
     {
         bool isEmpty = false;
@@ -651,9 +738,7 @@ private:
                 return fail(m_p, "unclosed element <" + std::string(m_stack.back()) + ">");
             const Byte b = *m_p;
             if (!textStops[b]) {
-                ++m_p;
-                while (m_p < m_end && !textStops[*m_p])
-                    ++m_p;
+                skipPlainText();
                 continue;
             }
             if (b == '<') {
@@ -702,6 +787,7 @@ private:
     uint32_t m_current = noParent; // the open element's index in m_nodes
     std::vector<std::string_view> m_stack;
     std::vector<std::string_view> m_attributes;
+    std::vector<uint32_t> m_attributeKeys;
     std::unordered_set<std::string_view> m_attributeSet;
     std::unordered_set<std::string_view> m_declaredEntities;
     bool m_sawDoctype = false;
