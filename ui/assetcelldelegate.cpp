@@ -111,14 +111,14 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString usedIn = index.data(AssetTableModel::UsedInRole).toString();
         const int right = area.right() - badgeWidth;
         int placeWidth = 0;
-        if (!usedIn.isEmpty()) {
+        if (!usedIn.isEmpty() && right - x > 0) {
             const QFont placeFont = systemFont(10, QFont::Normal);
             const QFontMetrics placeMetrics(placeFont);
             const int nameWidth = option.fontMetrics.horizontalAdvance(text);
-            // What the name leaves, but never less than half of the cell.
-            const int available = std::max({ 0, (right - x) / 2, right - x - nameWidth - 16 });
-            const QString place = placeMetrics.elidedText(usedIn, Qt::ElideRight, available);
-            placeWidth = placeMetrics.horizontalAdvance(place) + 8;
+            // Only what the name leaves: the name comes first, the tooltip lists every place.
+            const int available = right - x - nameWidth - 16;
+            const QString place = available >= 40 ? placeMetrics.elidedText(usedIn, Qt::ElideRight, available) : QString();
+            placeWidth = place.isEmpty() ? 0 : placeMetrics.horizontalAdvance(place) + 8;
             const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);
             painter->save();
             painter->setFont(placeFont);

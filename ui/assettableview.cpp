@@ -44,9 +44,21 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
     const std::vector<int> widths = isProject ? std::vector<int> { 240, 55, 100, 90, 75 } : std::vector<int> { 40, 180, 55, 100, 90, 75 };
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
         horizontalHeader()->resizeSection(c, widths[static_cast<size_t>(c)]);
-    // No header is ever cut, whatever the style's font and padding ("Status" in a dark theme).
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        horizontalHeader()->resizeSection(c, std::max(horizontalHeader()->sectionSize(c), horizontalHeader()->sectionSizeHint(c)));
+    // No header or typical value is ever cut, whatever the style's font and padding ("Status"
+    // and "15000 frames" in a dark theme).
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int wanted = horizontalHeader()->sectionSizeHint(c);
+        if (const auto attribute = m_model->columnAttribute(c)) {
+            switch (*attribute) {
+            case AssetAttribute::durationFrames: wanted = std::max(wanted, metrics.horizontalAdvance("00000 frames") + 16); break;
+            case AssetAttribute::resolution: wanted = std::max(wanted, metrics.horizontalAdvance("0000\u00D70000") + 16); break;
+            case AssetAttribute::frameRateDisplay: wanted = std::max(wanted, metrics.horizontalAdvance("00.00 fps") + 30); break;
+            default: break;
+            }
+        }
+        horizontalHeader()->resizeSection(c, std::max(horizontalHeader()->sectionSize(c), wanted));
+    }
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);
