@@ -29,11 +29,18 @@ struct NoServices : PlatformServices
     void openURL(const std::string &) override { }
 };
 
+// A generated export written to a file of folder.
+std::string writtenExport(const QTemporaryDir &folder, const GeneratedDocumentShape &shape)
+{
+    const std::string path = folder.filePath("large.fcpxml").toStdString();
+    std::ofstream(path) << generateDocument(shape);
+    return path;
+}
+
 void BM_WindowFilterKeystroke(benchmark::State &state)
 {
     QTemporaryDir folder;
-    const std::string path = folder.filePath("large.fcpxml").toStdString();
-    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 20000, 16, 9 });
+    const std::string path = writtenExport(folder, { 40, 10000, 10000, 20000, 16, 9 });
     NoServices services;
     ContentView view(services);
     view.resize(1250, 800);
@@ -56,8 +63,7 @@ void BM_WindowFilterKeystroke(benchmark::State &state)
 void BM_WindowOpenLargeExport(benchmark::State &state)
 {
     QTemporaryDir folder;
-    const std::string path = folder.filePath("large.fcpxml").toStdString();
-    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 60000, 2800, 1 });
+    const std::string path = writtenExport(folder, { 40, 10000, 10000, 60000, 2800, 1 });
     NoServices services;
     ContentView view(services);
     view.resize(1250, 800);
@@ -77,8 +83,7 @@ void BM_WindowOpenLargeExport(benchmark::State &state)
 void BM_Reference_LoadLargeExport(benchmark::State &state)
 {
     QTemporaryDir folder;
-    const std::string path = folder.filePath("large.fcpxml").toStdString();
-    std::ofstream(path) << generateDocument({ 40, 10000, 10000, 60000, 2800, 1 });
+    const std::string path = writtenExport(folder, { 40, 10000, 10000, 60000, 2800, 1 });
     for (auto _ : state) {
         FCPXMLDocument document;
         document.load(path);

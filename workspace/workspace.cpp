@@ -3,7 +3,6 @@
 #include "unicodetext.h"
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 
 namespace Quorvane {
@@ -28,31 +27,34 @@ void Workspace::setTimelineMode(TimelineSortMode mode) { set(m_timelineMode, mod
 void Workspace::setSaveError(std::optional<std::string> message) { set(m_saveError, std::move(message), WorkspaceField::saveError); }
 void Workspace::setShowChanges(bool show) { set(m_showChanges, show, WorkspaceField::showChanges); }
 
+namespace {
+
+// The ids of a selection that are still among the rows shown.
+std::set<std::string> stillShown(const std::set<std::string> &selected, const std::vector<MediaAsset> &rows)
+{
+    std::set<std::string> kept;
+    for (const MediaAsset &asset : rows) {
+        if (selected.count(asset.id()))
+            kept.insert(asset.id());
+    }
+    return kept;
+}
+
+} // namespace
+
+// A selected row that is no longer shown leaves the selection: no action reaches a row the
+// editor cannot see.
 void Workspace::setProjectFilter(std::string text)
 {
     set(m_projectFilter, std::move(text), WorkspaceField::projectFilter);
-    // A selected row that is no longer shown leaves the selection: no action reaches a row the
-    // editor cannot see.
-    std::set<std::string> shown;
-    for (const MediaAsset &asset : sortedProjectAssets())
-        shown.insert(asset.id());
-    std::set<std::string> kept;
-    std::set_intersection(m_selectedProjectIDs.begin(), m_selectedProjectIDs.end(), shown.begin(), shown.end(),
-                          std::inserter(kept, kept.end()));
-    if (kept != m_selectedProjectIDs)
+    if (auto kept = stillShown(m_selectedProjectIDs, sortedProjectAssets()); kept != m_selectedProjectIDs)
         setSelectedProjectIDs(std::move(kept));
 }
 
 void Workspace::setBrowserFilter(std::string text)
 {
     set(m_browserFilter, std::move(text), WorkspaceField::browserFilter);
-    std::set<std::string> shown;
-    for (const MediaAsset &asset : sortedBrowserAssets())
-        shown.insert(asset.id());
-    std::set<std::string> kept;
-    std::set_intersection(m_selectedBrowserIDs.begin(), m_selectedBrowserIDs.end(), shown.begin(), shown.end(),
-                          std::inserter(kept, kept.end()));
-    if (kept != m_selectedBrowserIDs)
+    if (auto kept = stillShown(m_selectedBrowserIDs, sortedBrowserAssets()); kept != m_selectedBrowserIDs)
         setSelectedBrowserIDs(std::move(kept));
 }
 
