@@ -155,6 +155,9 @@ void tintButton(QPushButton *button, const QColor &colour, bool prominent)
     if (prominent) {
         const QColor fill = fillForWhiteText(colour);
         const QColor disabledFill = flattened(semantic(Semantic::quaternary, base), window);
+        // Disabled: the colour faded on a grey fill, so that a red "Blocked" stays red but plainly
+        // does nothing.
+        const QColor disabledFilledText = flattened(withOpacity(colour, 0.55), disabledFill);
         const QColor ring = semantic(Semantic::primary, base);
         button->setStyleSheet(QStringLiteral(
                 "QPushButton { background-color: %1; color: white; border: 1px solid %1; border-radius: 6px; padding: 4px 14px; }"
@@ -163,7 +166,7 @@ void tintButton(QPushButton *button, const QColor &colour, bool prominent)
                 "QPushButton:focus { border: 2px solid %4; }"
                 "QPushButton:disabled { background-color: %5; color: %6; border: 1px solid %6; }")
                                       .arg(fill.name(), fill.darker(108).name(), fill.darker(120).name(), ring.name(),
-                                           disabledFill.name(), disabledText.name()));
+                                           disabledFill.name(), disabledFilledText.name()));
         return;
     }
     QPalette p = base;
