@@ -143,6 +143,14 @@ std::string generateDocument(const GeneratedDocumentShape &shape)
     out += "                    <spine>\n";
     long offset = 0;
     const Rate &sequenceRate = rates[0];
+    // Optional attributes Final Cut Pro writes on clips, for documents with more per element.
+    static constexpr std::array<std::string_view, 8> optional = {
+        " enabled=\"1\"", " videoRole=\"video.V-1\"", " srcEnable=\"all\"", " modDate=\"2024-05-11 10:00:00 -0700\"",
+        " audioStart=\"0s\"", " audioDuration=\"10s\"", " tcStart=\"0s\"", " format=\"r1\"",
+    };
+    std::string extra;
+    for (int k = 0; k < std::min<int>(shape.extraAttributes, static_cast<int>(optional.size())); ++k)
+        extra += optional[static_cast<size_t>(k)];
     for (int c = 0; c < shape.timelineClips; ++c) {
         // Every project asset is used once before clips pick them at random.
         const int a = c < shape.projectAssets ? c
@@ -158,9 +166,9 @@ std::string generateDocument(const GeneratedDocumentShape &shape)
         case 0:
         case 1:
             out += "                        <asset-clip ref=\"" + ref + "\" offset=\"" + at + "\" name=\"" + clipName(a)
-                    + "\" start=\"" + in + "\" duration=\"" + span + "\" tcFormat=\"NDF\" audioRole=\"dialogue\">\n";
+                    + "\" start=\"" + in + "\" duration=\"" + span + "\" tcFormat=\"NDF\" audioRole=\"dialogue\"" + extra + ">\n";
             out += "                            <asset-clip ref=\"" + assetID(static_cast<int>(random() % static_cast<unsigned>(std::max(1, shape.projectAssets))))
-                    + "\" " + lane + "offset=\"" + at + "\" name=\"B-roll\" start=\"" + in + "\" duration=\"" + span + "\"/>\n";
+                    + "\" " + lane + "offset=\"" + at + "\" name=\"B-roll\" start=\"" + in + "\" duration=\"" + span + "\"" + extra + "/>\n";
             out += "                        </asset-clip>\n";
             break;
         case 2:

@@ -16,6 +16,7 @@ struct GeneratedDocumentShape
     uint32_t seed = 1;
     int compoundClips = 0;       // `media` in resources (every fifth a multicam with two angles),
                                  // each nesting the one before and used once by the timeline
+    int extraAttributes = 0;     // more of FCPXML's optional attributes on each timeline clip (up to 8)
 };
 
 // An FCPXML 1.11 Event XML export with four-space indentation. Project asset i is "r<n>" named

@@ -1,4 +1,4 @@
-// Writes a generated FCPXML document: generate-document OUT [small|medium|large|match|compound]
+// Writes a generated FCPXML document: generate-document OUT [small|medium|large|match|compound|dense]
 #include "documentgenerator.h"
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: generate-document OUT [small|medium|large|match|compound]\n";
+        std::cerr << "usage: generate-document OUT [small|medium|large|match|compound|dense]\n";
         return 2;
     }
     Quorvane::GeneratedDocumentShape shape;
@@ -22,6 +22,12 @@ int main(int argc, char **argv)
         shape = { 40, 10000, 10000, 60000, 2800, 1 };
     } else if (std::strcmp(size, "match") == 0) {
         shape = { 40, 20000, 20000, 20000, 16, 1 };
+    } else if (std::strcmp(size, "dense") == 0) {
+        // About 100 MB with more attributes per clip and deep nesting: short bookmarks, many
+        // clips, 5,000 compound clips each nesting the one before.
+        shape = { 40, 10000, 10000, 150000, 200, 1 };
+        shape.compoundClips = 5000;
+        shape.extraAttributes = 8;
     } else if (std::strcmp(size, "compound") == 0) {
         shape = { 40, 2000, 2000, 6000, 16, 1 };
         shape.compoundClips = 2000;
