@@ -159,6 +159,18 @@ TEST(XmlTree, DecodesAttributeValues)
     EXPECT_EQ(tree->root().attribute("v"), std::optional<std::string_view>("<AB&\""));
     EXPECT_EQ(tree->root().attribute("w"), std::optional<std::string_view>("a b c"));
     EXPECT_EQ(tree->root().attribute("none"), std::nullopt);
+
+    // Read from the start tag when asked: quoted ">" and "/" do not end it, spaces around "="
+    // and both quotes are fine, a character reference to a line break stays one.
+    auto tags = parsed("<r>\n<c a = '1>2' b=\"x/y\"\tc='&#10;&#x1F600;' d=\"'\"/><c e=''></c></r>");
+    const XmlElement c = tags->root().firstChild("c");
+    EXPECT_EQ(c.attribute("a"), std::optional<std::string_view>("1>2"));
+    EXPECT_EQ(c.attribute("b"), std::optional<std::string_view>("x/y"));
+    EXPECT_EQ(c.attribute("c"), std::optional<std::string_view>("\n\U0001F600"));
+    EXPECT_EQ(c.attribute("d"), std::optional<std::string_view>("'"));
+    EXPECT_EQ(tags->root().children("c").at(1).attribute("e"), std::optional<std::string_view>(""));
+    EXPECT_EQ(c.quoteOf("a"), '\'');
+    EXPECT_EQ(c.quoteOf("b"), '"');
 }
 
 TEST(XmlTree, WalksChildrenAndDescendantsInDocumentOrder)
