@@ -63,6 +63,9 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
         const XmlElement root = pending.front();
         pending.pop_front();
         const XmlElement media = root == sequence ? XmlElement() : root;
+        const uint32_t mediaSlot = media ? static_cast<uint32_t>(m_media.size()) : noMedia;
+        if (media)
+            m_media.push_back(media);
         const bool isMulticam = media && media.firstChild("multicam");
         root.forEachDescendant([&](const XmlElement &element) {
             if (element.hasName("ref-clip") || element.hasName("mc-clip")) {
@@ -77,7 +80,7 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
             const auto ref = element.attribute("ref");
             if (!ref)
                 return;
-            m_references.push_back({ element, media });
+            m_references.push_back({ element, mediaSlot });
             AssetUse use;
             if (media) {
                 use.kind = isMulticam ? AssetUse::Kind::multicam : AssetUse::Kind::compound;
@@ -91,6 +94,7 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
                 uses.push_back(std::move(use));
         });
     }
+    m_references.shrink_to_fit(); // kept for the document's life
     m_uses.reserve(usesByRef.size());
     for (auto &[ref, uses] : usesByRef)
         m_uses.emplace(std::string(ref), std::move(uses));

@@ -2,6 +2,7 @@
 
 #include "xmltree.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,13 +21,14 @@ struct AssetUse
     bool operator==(const AssetUse &) const = default;
 };
 
-// One element in reach whose `ref` names an asset, with the `media` that holds it (null on the
-// project's own timeline).
+// One element in reach whose `ref` names an asset, with the `media` that holds it (by its place
+// in TimelineReach::media(); noMedia on the project's own timeline).
 struct AssetReference
 {
     XmlElement element;
-    XmlElement media;
+    uint32_t media;
 };
+inline constexpr uint32_t noMedia = UINT32_MAX;
 
 // What a project's timeline plays: its `sequence`, and every `media` (compound or multicam
 // clip) reached from it through the `ref` of a `ref-clip` or `mc-clip`, transitively, each once,
@@ -40,11 +42,19 @@ public:
     // The elements referring to assets (`asset-clip`, `clip`, `video`, `audio`): the sequence's
     // in document order, then each media's in the order the media were reached.
     const std::vector<AssetReference> &references() const { return m_references; }
+    // The `media` elements reached, in the order reached.
+    const std::vector<XmlElement> &media() const { return m_media; }
+    // The media that holds a reference; null on the timeline.
+    XmlElement mediaOf(const AssetReference &reference) const
+    {
+        return reference.media == noMedia ? XmlElement() : m_media[reference.media];
+    }
     // Where each asset is used, by asset id, each place once, in the order first met.
     const std::unordered_map<std::string, std::vector<AssetUse>> &uses() const { return m_uses; }
 
 private:
     std::vector<AssetReference> m_references;
+    std::vector<XmlElement> m_media;
     std::unordered_map<std::string, std::vector<AssetUse>> m_uses;
 };
 

@@ -17,15 +17,15 @@ std::optional<std::string> startOf(const XmlElement &element)
     return std::nullopt;
 }
 
-RelinkChange describe(const AssetReference &reference, const MatchPair &pair)
+RelinkChange describe(const AssetReference &reference, const XmlElement &media, const MatchPair &pair)
 {
     RelinkChange change;
     change.element = std::string(reference.element.name());
     change.clipName = clipNameOf(reference.element);
     change.source = pair.source.id();
     change.replacement = pair.replacement.id();
-    if (reference.media) {
-        change.container = mediaDisplayName(reference.media);
+    if (media) {
+        change.container = mediaDisplayName(media);
     } else if (const auto position = timelinePosition(reference.element)) {
         change.timelinePosition = position->toText();
     }
@@ -84,7 +84,7 @@ int FCPXMLDocument::relinkInPlace(const std::vector<MatchPair> &pairs, bool repa
             if (shift)
                 outcome = shiftMedia(reference.element, *shift);
             if (changes) {
-                RelinkChange change = describe(reference, pair);
+                RelinkChange change = describe(reference, m_reach.mediaOf(reference), pair);
                 if (outcome) {
                     change.startBefore = std::move(outcome->startBefore);
                     change.startAfter = std::move(outcome->startAfter);

@@ -243,11 +243,11 @@ std::shared_ptr<XmlTree> XmlTree::parse(std::string bytes, XmlParseError *error)
 
     std::shared_ptr<XmlTree> tree(new XmlTree(std::move(bytes)));
     std::vector<XmlNode> &nodes = tree->m_impl->nodes;
-    // About one element for every 150 bytes in Final Cut Pro's exports.
-    nodes.reserve(tree->m_original.size() / 150 + 16);
+    // Exports hold one element for every 150 to 400 bytes: room for one every 100 rarely grows
+    // (a growth or a shrink would hold two copies at once).
+    nodes.reserve(tree->m_original.size() / 100 + 16);
     if (auto e = checkWellFormed(tree->m_original, &nodes))
         return fail(*e);
-    nodes.shrink_to_fit();
     return tree;
 }
 
