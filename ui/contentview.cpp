@@ -130,7 +130,7 @@ void ContentView::setKeyboardOrder()
     const char *order[] = { "projectPicker", "closeDocumentButton", "feedbackButton", "aboutButton", "projectFilter",
                             "projectTable", "setTargetButton", "autoMatchButton", "timecodeFixCheckBox",
                             "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton", "addPairButton",
-                            "clearQueueButton", "executeSinglePairButton", "executeQueueButton" };
+                            "clearQueueButton", "blockedPairLine", "executeSinglePairButton", "executeQueueButton" };
     QWidget *previous = nullptr;
     for (const char *name : order) {
         QWidget *widget = findChild<QWidget *>(QString::fromLatin1(name));
