@@ -67,6 +67,14 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
         if (media)
             m_media.push_back(media);
         const bool isMulticam = media && media.firstChild("multicam");
+        // The place every reference of this root shares (the angle aside), made once.
+        AssetUse place;
+        if (media) {
+            place.kind = isMulticam ? AssetUse::Kind::multicam : AssetUse::Kind::compound;
+            place.name = mediaDisplayName(media);
+        }
+        std::string_view lastRef;
+        std::vector<AssetUse> *lastUses = nullptr;
         root.forEachDescendant([&](const XmlElement &element) {
             if (element.hasName("ref-clip") || element.hasName("mc-clip")) {
                 const auto ref = element.attribute("ref");
@@ -81,17 +89,20 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
             if (!ref)
                 return;
             m_references.push_back({ element, mediaSlot });
-            AssetUse use;
-            if (media) {
-                use.kind = isMulticam ? AssetUse::Kind::multicam : AssetUse::Kind::compound;
-                use.name = mediaDisplayName(media);
-                if (isMulticam)
-                    use.angle = angleOf(element, media);
+            // Keyed by views into the tree while walking: one string per asset, not per use. A
+            // clip's video and audio usually name the same asset one after the other.
+            if (!lastUses || *ref != lastRef) {
+                lastRef = *ref;
+                lastUses = &usesByRef[lastRef];
             }
-            // Keyed by views into the tree while walking: one string per asset, not per use.
-            auto &uses = usesByRef[*ref];
-            if (std::find(uses.begin(), uses.end(), use) == uses.end())
-                uses.push_back(std::move(use));
+            if (isMulticam) {
+                AssetUse use = place;
+                use.angle = angleOf(element, media);
+                if (std::find(lastUses->begin(), lastUses->end(), use) == lastUses->end())
+                    lastUses->push_back(std::move(use));
+            } else if (std::find(lastUses->begin(), lastUses->end(), place) == lastUses->end()) {
+                lastUses->push_back(place);
+            }
         });
     }
     m_references.shrink_to_fit(); // kept for the document's life
