@@ -50,16 +50,16 @@ struct FormatInfo
 
 bool isEventClip(const XmlElement &element)
 {
-    return element.hasName("asset-clip") || element.hasName("clip") || element.hasName("mc-clip")
-            || element.hasName("ref-clip") || element.hasName("sync-clip");
+    const std::string_view name = element.name();
+    return name == "asset-clip" || name == "clip" || name == "mc-clip" || name == "ref-clip" || name == "sync-clip";
 }
 
 } // namespace
 
 bool refersToAsset(const XmlElement &element)
 {
-    return element.hasName("asset-clip") || element.hasName("clip") || element.hasName("video")
-            || element.hasName("audio");
+    const std::string_view name = element.name();
+    return name == "asset-clip" || name == "clip" || name == "video" || name == "audio";
 }
 
 bool isSupportedVersion(std::string_view version)
@@ -201,14 +201,16 @@ void FCPXMLDocument::parse(std::string data)
     bool hasEventClips = false;
     std::unordered_set<std::string> formatIDs;
     tree->forEachElement([&](const XmlElement &element) {
-        if (element.hasName("project")) {
+        // The name once, then comparisons that look at its length first.
+        const std::string_view name = element.name();
+        if (name == "project") {
             projects.push_back(element);
-        } else if (element.hasName("event")) {
+        } else if (name == "event") {
             hasEvent = true;
-        } else if (element.hasName("resources")) {
+        } else if (name == "resources") {
             if (!resources)
                 resources = element;
-        } else if (element.hasName("format")) {
+        } else if (name == "format") {
             if (auto id = element.attribute("id"))
                 formatIDs.emplace(*id);
         } else if (!hasEventClips && isEventClip(element)) {

@@ -76,7 +76,8 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
         std::string_view lastRef;
         std::vector<AssetUse> *lastUses = nullptr;
         root.forEachDescendant([&](const XmlElement &element) {
-            if (element.hasName("ref-clip") || element.hasName("mc-clip")) {
+            const std::string_view name = element.name();
+            if (name == "ref-clip" || name == "mc-clip") {
                 const auto ref = element.attribute("ref");
                 const auto found = ref ? mediaByID.find(*ref) : mediaByID.end();
                 if (found != mediaByID.end() && reached.insert(found->first).second)
