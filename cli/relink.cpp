@@ -4,6 +4,7 @@
 #include "exitcodes.h"
 #include "report.h"
 
+#include <algorithm>
 #include <ostream>
 #include <unordered_map>
 
@@ -67,11 +68,22 @@ std::filesystem::path defaultOutput(const std::string &input, std::string name)
     return folder.parent_path() / name;
 }
 
-nlohmann::json pairsJson(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs, bool repairTimecode)
+// Each pair's warnings, asked once: they are printed, reported and judged from this.
+std::vector<std::vector<ReplaceWarning>> warningsOf(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs,
+                                                    bool repairTimecode)
+{
+    std::vector<std::vector<ReplaceWarning>> findings;
+    findings.reserve(pairs.size());
+    for (const MatchPair &pair : pairs)
+        findings.push_back(document.warnings(pair, repairTimecode));
+    return findings;
+}
+
+nlohmann::json pairsJson(const std::vector<MatchPair> &pairs, const std::vector<std::vector<ReplaceWarning>> &findings)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const MatchPair &pair : pairs)
-        list.push_back(pairJson(document, pair, repairTimecode));
+    for (size_t i = 0; i < pairs.size(); ++i)
+        list.push_back(pairJson(pairs[i], findings[i]));
     return list;
 }
 
@@ -95,14 +107,15 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
         return failed;
     // Proposals are judged as `relink` would apply them by default: with the timecode fix.
     const std::vector<MatchPair> proposals = document.suggestMatches();
+    const auto findings = warningsOf(document, proposals, true);
     if (options.json) {
-        out << nlohmann::json { { "pairs", pairsJson(document, proposals, true) } }.dump(2) << '\n';
+        out << nlohmann::json { { "pairs", pairsJson(proposals, findings) } }.dump(2) << '\n';
         return exitOK;
     }
     if (proposals.empty())
         out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.\n";
-    for (const MatchPair &pair : proposals)
-        printPair(out, document, pair, true);
+    for (size_t i = 0; i < proposals.size(); ++i)
+        printPair(out, proposals[i], findings[i]);
     return exitOK;
 }
 
@@ -140,21 +153,18 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         return exitUsage;
     }
 
-    bool hasHardBlock = false;
-    for (const MatchPair &pair : queue) {
-        for (const ReplaceWarning &warning : document.warnings(pair, options.timecodeFix))
-            hasHardBlock = hasHardBlock || warning.isHard;
-    }
+    const auto findings = warningsOf(document, queue, options.timecodeFix);
+    const bool isBlocked = std::any_of(findings.begin(), findings.end(), [](const auto &w) { return hasHardBlock(w); });
     const std::filesystem::path output = options.output.empty()
             ? defaultOutput(options.file, document.relinkedFilename())
             : std::filesystem::path(options.output);
 
-    nlohmann::json report = { { "pairs", pairsJson(document, queue, options.timecodeFix) }, { "count", nullptr }, { "output", nullptr } };
+    nlohmann::json report = { { "pairs", pairsJson(queue, findings) }, { "count", nullptr }, { "output", nullptr } };
     if (!options.json) {
-        for (const MatchPair &pair : queue)
-            printPair(out, document, pair, options.timecodeFix);
+        for (size_t i = 0; i < queue.size(); ++i)
+            printPair(out, queue[i], findings[i]);
     }
-    if (hasHardBlock) {
+    if (isBlocked) {
         if (options.json)
             out << report.dump(2) << '\n';
         err << "quorvane-cli relink: refused, a queued pair has a hard block; nothing was written\n";

@@ -49,14 +49,14 @@ nlohmann::json assetJson(const MediaAsset &asset)
     };
 }
 
-nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode)
+nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings)
 {
-    nlohmann::json warnings = nlohmann::json::array();
-    for (const ReplaceWarning &warning : document.warnings(pair, repairTimecode))
-        warnings.push_back({ { "message", warning.message }, { "isHard", warning.isHard } });
+    nlohmann::json list = nlohmann::json::array();
+    for (const ReplaceWarning &warning : warnings)
+        list.push_back({ { "message", warning.message }, { "isHard", warning.isHard } });
     return { { "source", pair.source.id() },
              { "replacement", pair.replacement.id() },
-             { "warnings", warnings },
+             { "warnings", list },
              { "alternatives", pair.alternatives } };
 }
 
@@ -112,11 +112,11 @@ void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, c
         printRow(row);
 }
 
-void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode)
+void printPair(std::ostream &out, const MatchPair &pair, const std::vector<ReplaceWarning> &warnings)
 {
     out << pair.source.displayName() << " (" << pair.source.id() << ") -> "
         << pair.replacement.displayName() << " (" << pair.replacement.id() << ")\n";
-    for (const ReplaceWarning &warning : document.warnings(pair, repairTimecode))
+    for (const ReplaceWarning &warning : warnings)
         out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';
 }
 

@@ -11,8 +11,8 @@
 namespace Quorvane::Cli {
 
 nlohmann::json assetJson(const MediaAsset &asset);
-// A pair with its warnings, the coverage ones evaluated with the timecode fix as given.
-nlohmann::json pairJson(const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode);
+// A pair with its warnings (asked once of the document, with the timecode fix as applied).
+nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings);
 
 // Where an asset is used, as [{"kind": "timeline" | "compound" | "multicam", "name", "angle"}].
 nlohmann::json usesJson(const std::vector<AssetUse> &uses);
@@ -21,7 +21,7 @@ nlohmann::json usesJson(const std::vector<AssetUse> &uses);
 // document, also where each is used.
 void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document = nullptr);
 // "source name (id) -> replacement name (id)", then one indented line per warning.
-void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair, bool repairTimecode);
+void printPair(std::ostream &out, const MatchPair &pair, const std::vector<ReplaceWarning> &warnings);
 
 // Loads a file as the application does and selects the named project (the first when empty).
 // Returns exitOK, or the exit code after printing the reason on err: the application's message

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace Quorvane {
 
 using namespace Theme;
@@ -72,7 +74,12 @@ void FilterField::refresh()
     const QString text = toQString(filterText());
     if (m_edit->text() != text)
         m_edit->setText(text);
-    const size_t total = isProject() ? m_workspace.fcpDoc().projectAssets().size() : m_workspace.fcpDoc().eventOnlyAssets().size();
+    // Counted, not copied: this runs on every keystroke.
+    const FCPXMLDocument &document = m_workspace.fcpDoc();
+    const auto used = static_cast<size_t>(std::count_if(document.assets().begin(), document.assets().end(), [&](const MediaAsset &asset) {
+        return document.usedAssetIDs().count(asset.id()) > 0;
+    }));
+    const size_t total = isProject() ? used : document.assets().size() - used;
     m_count->setText(QStringLiteral("%1 of %2").arg(m_table->model()->rowCount()).arg(total));
 }
 

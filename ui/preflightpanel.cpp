@@ -103,9 +103,8 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
 
 bool PreflightPanel::hasHardBlock() const
 {
-    const auto &source = m_workspace.findAsset();
-    const auto &replacement = m_workspace.replaceAsset();
-    return source && replacement && !m_workspace.fcpDoc().fpsCompatible(*source, *replacement);
+    // The one hard block of the current pair: the workspace's rule for single-pair execution.
+    return m_workspace.findAsset() && m_workspace.replaceAsset() && !m_workspace.canExecuteSinglePair();
 }
 
 bool PreflightPanel::hasTimecodeMismatch() const
@@ -126,9 +125,9 @@ void PreflightPanel::refresh()
     const size_t queued = m_workspace.queue().size();
     m_queueButton->setText(QStringLiteral("Execute Relink Queue (%1)").arg(queued));
     m_queueButton->setAccessibleName(m_queueButton->text());
-    m_queueButton->setEnabled(m_workspace.canExecuteQueue());
-
+    // One pass over the queue's warnings serves both the button and the blocked line.
     const auto blocked = m_workspace.firstBlockedPair();
+    m_queueButton->setEnabled(queued > 0 && !blocked);
     m_blockedLine->setVisible(blocked.has_value());
     if (blocked) {
         m_blockedLine->setText(QStringLiteral("Blocked: \u201C%1\u201D \u2192 \u201C%2\u201D")

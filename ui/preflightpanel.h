@@ -22,8 +22,6 @@ public:
 
     bool hasHardBlock() const;
     bool hasTimecodeMismatch() const;
-    QPushButton *singleButton() const { return m_singleButton; }
-    QPushButton *queueButton() const { return m_queueButton; }
 
 signals:
     // The editor asked to see the queued pair that blocks the queue.

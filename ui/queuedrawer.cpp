@@ -115,11 +115,6 @@ void QueueDrawer::refresh()
     m_scroll->setVisible(count > 0);
 }
 
-QWidget *QueueDrawer::lastHeaderControl() const
-{
-    return m_clearButton;
-}
-
 void QueueDrawer::revealPair(const Uuid &pairID)
 {
     for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -179,7 +174,7 @@ void QueueDrawer::rebuildCards()
         card->show(); // a child made after its parent was shown starts hidden
     }
     // The cards follow the header's controls in the keyboard's order, in queue order.
-    QWidget *previous = lastHeaderControl();
+    QWidget *previous = m_clearButton;
     for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (card->isHidden()) // on its way out
             continue;

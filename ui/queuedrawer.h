@@ -25,8 +25,6 @@ public:
     // Scrolls the strip to a pair's card and gives it the keyboard.
     void revealPair(const Uuid &pairID);
     QScrollArea *strip() const { return m_scroll; }
-    // The last control before the cards in the keyboard's order.
-    QWidget *lastHeaderControl() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -108,7 +108,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
 
 bool QueuePairCard::hasHard() const
 {
-    return std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+    return hasHardBlock(m_warnings);
 }
 
 void QueuePairCard::paintEvent(QPaintEvent *)

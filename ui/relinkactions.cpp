@@ -49,8 +49,27 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
     m_find->setShortcutContext(Qt::WindowShortcut);
     window->addAction(m_find);
 
-    m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &) { refresh(); });
-    m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &) { refresh(); });
+    // Only the fields the rules read: a filter keystroke or a sort must not ask every queued
+    // pair's warnings again.
+    m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
+        switch (field) {
+        case WorkspaceField::selectedProjectIDs:
+        case WorkspaceField::selectedBrowserIDs:
+        case WorkspaceField::findAsset:
+        case WorkspaceField::replaceAsset:
+        case WorkspaceField::queue:
+        case WorkspaceField::repairTimecode:
+        case WorkspaceField::resultData:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
+    m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &field) {
+        if (field == DocumentField::assets || field == DocumentField::usedAssetIDs)
+            refresh();
+    });
     refresh();
 }
 

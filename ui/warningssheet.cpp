@@ -91,7 +91,7 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
 
 bool WarningsSheet::hasHard() const
 {
-    return std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
+    return hasHardBlock(m_warnings);
 }
 
 void WarningsSheet::reject()

@@ -29,12 +29,17 @@ void Workspace::setShowChanges(bool show) { set(m_showChanges, show, WorkspaceFi
 
 namespace {
 
-// The ids of a selection that are still among the rows shown.
-std::set<std::string> stillShown(const std::set<std::string> &selected, const std::vector<MediaAsset> &rows)
+// The ids of a selection whose assets pass the filter: only the selected ones are matched,
+// without making the table's rows again (the table does that once).
+std::set<std::string> stillShown(const std::set<std::string> &selected, const std::vector<MediaAsset> &assets,
+                                 const std::string &filter)
 {
     std::set<std::string> kept;
-    for (const MediaAsset &asset : rows) {
-        if (selected.count(asset.id()))
+    if (selected.empty())
+        return kept;
+    const std::string key = searchKey(filter);
+    for (const MediaAsset &asset : assets) {
+        if (selected.count(asset.id()) && matchesFilter(asset, key))
             kept.insert(asset.id());
     }
     return kept;
@@ -47,14 +52,14 @@ std::set<std::string> stillShown(const std::set<std::string> &selected, const st
 void Workspace::setProjectFilter(std::string text)
 {
     set(m_projectFilter, std::move(text), WorkspaceField::projectFilter);
-    if (auto kept = stillShown(m_selectedProjectIDs, sortedProjectAssets()); kept != m_selectedProjectIDs)
+    if (auto kept = stillShown(m_selectedProjectIDs, m_document->assets(), m_projectFilter); kept != m_selectedProjectIDs)
         setSelectedProjectIDs(std::move(kept));
 }
 
 void Workspace::setBrowserFilter(std::string text)
 {
     set(m_browserFilter, std::move(text), WorkspaceField::browserFilter);
-    if (auto kept = stillShown(m_selectedBrowserIDs, sortedBrowserAssets()); kept != m_selectedBrowserIDs)
+    if (auto kept = stillShown(m_selectedBrowserIDs, m_document->assets(), m_browserFilter); kept != m_selectedBrowserIDs)
         setSelectedBrowserIDs(std::move(kept));
 }
 
@@ -160,11 +165,10 @@ bool Workspace::canExecuteQueue() const
     return !m_queue.empty() && !queueHasHardBlock();
 }
 
-std::optional<MatchPair> Workspace::firstBlockedPair() const
+std::optional<MatchPair> Workspace::firstBlockedPair(const std::vector<MatchPair> &pairs) const
 {
-    for (const MatchPair &pair : m_queue) {
-        const auto warnings = warningsOf(pair);
-        if (std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; }))
+    for (const MatchPair &pair : pairs) {
+        if (hasHardBlock(warningsOf(pair)))
             return pair;
     }
     return std::nullopt;
@@ -172,10 +176,7 @@ std::optional<MatchPair> Workspace::firstBlockedPair() const
 
 bool Workspace::queueHasHardBlock() const
 {
-    return std::any_of(m_queue.begin(), m_queue.end(), [this](const MatchPair &pair) {
-        const auto warnings = warningsOf(pair);
-        return std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
-    });
+    return firstBlockedPair().has_value();
 }
 
 void Workspace::autoDetectTC()
@@ -192,9 +193,7 @@ void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replac
     if (queued)
         return;
     MatchPair pair(source, replacement);
-    const auto warnings = warningsOf(source, replacement);
-    const bool hasHard = std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; });
-    if (!hasHard) {
+    if (!hasHardBlock(warningsOf(source, replacement))) {
         auto queue = m_queue;
         queue.push_back(std::move(pair));
         set(m_queue, std::move(queue), WorkspaceField::queue);

@@ -106,8 +106,9 @@ public:
     bool canExecuteSinglePair() const;
     bool canExecuteQueue() const;
     bool canSaveResult() const { return m_resultData.has_value(); }
-    // The first queued pair with a hard block, in queue order.
-    std::optional<MatchPair> firstBlockedPair() const;
+    // The first queued pair (or of pairs) with a hard block, in their order.
+    std::optional<MatchPair> firstBlockedPair() const { return firstBlockedPair(m_queue); }
+    std::optional<MatchPair> firstBlockedPair(const std::vector<MatchPair> &pairs) const;
     // True when a queued pair has a hard warning; asked anew of the document each time.
     bool queueHasHardBlock() const;
     // A pair's warnings with the timecode fix as it is set now; a proposal's also say when

@@ -15,10 +15,9 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         return;
     // The fix may have been switched since the pairs were queued: a use that now falls wholly
     // outside its replacement's media is not written.
-    for (const MatchPair &pair : m_document->xmlDoc() ? pairs : std::vector<MatchPair>()) {
-        const auto warnings = warningsOf(pair);
-        if (std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) { return w.isHard; })) {
-            reviewPair(pair);
+    if (m_document->xmlDoc()) {
+        if (auto blocked = firstBlockedPair(pairs)) {
+            reviewPair(std::move(*blocked));
             return;
         }
     }

@@ -42,8 +42,6 @@ public:
     // The elements referring to assets (`asset-clip`, `clip`, `video`, `audio`): the sequence's
     // in document order, then each media's in the order the media were reached.
     const std::vector<AssetReference> &references() const { return m_references; }
-    // The `media` elements reached, in the order reached.
-    const std::vector<XmlElement> &media() const { return m_media; }
     // The media that holds a reference; null on the timeline.
     XmlElement mediaOf(const AssetReference &reference) const
     {

@@ -52,41 +52,36 @@ std::string unicodeUppercase(std::string_view text)
     return toUtf8(unicode);
 }
 
+namespace {
+
+// The text in a normal form; left as it is if ICU cannot give the form.
+icu::UnicodeString normalised(const icu::UnicodeString &text, const icu::Normalizer2 *(*instance)(UErrorCode &))
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *form = instance(status);
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString result = form->normalize(text, status);
+    return U_SUCCESS(status) ? result : text;
+}
+
+} // namespace
+
 std::string comparableName(std::string_view text)
 {
     if (isAscii(text))
         return asciiLower(std::string(text)); // ASCII is already in NFC
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString unicode = fromUtf8(text);
-    if (U_SUCCESS(status)) {
-        icu::UnicodeString composed = nfc->normalize(unicode, status);
-        if (U_SUCCESS(status))
-            unicode = composed;
-    }
+    icu::UnicodeString unicode = normalised(fromUtf8(text), &icu::Normalizer2::getNFCInstance);
     unicode.toLower(icu::Locale::getRoot());
     // Lower-casing can decompose again (e.g. U+0130); compose once more.
-    status = U_ZERO_ERROR;
-    if (nfc) {
-        icu::UnicodeString composed = nfc->normalize(unicode, status);
-        if (U_SUCCESS(status))
-            unicode = composed;
-    }
-    return toUtf8(unicode);
+    return toUtf8(normalised(unicode, &icu::Normalizer2::getNFCInstance));
 }
 
 std::string searchKey(std::string_view text)
 {
     if (isAscii(text))
         return asciiLower(std::string(text));
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString unicode = fromUtf8(text);
-    if (U_SUCCESS(status)) {
-        icu::UnicodeString decomposed = nfd->normalize(unicode, status);
-        if (U_SUCCESS(status))
-            unicode = decomposed;
-    }
+    const icu::UnicodeString unicode = normalised(fromUtf8(text), &icu::Normalizer2::getNFDInstance);
     icu::UnicodeString bare;
     for (int32_t i = 0; i < unicode.length();) {
         const UChar32 c = unicode.char32At(i);

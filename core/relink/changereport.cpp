@@ -132,9 +132,12 @@ std::optional<std::string> timecodeText(const ExactTime &seconds, const ExactTim
 {
     if (!(ExactTime() < frameDuration))
         return std::nullopt;
-    // Whole frames: seconds / frameDuration, rounded down.
-    const Int128 n = seconds.numerator() * frameDuration.denominator();
-    const Int128 d = seconds.denominator() * frameDuration.numerator();
+    // Whole frames: seconds / frameDuration, rounded down; values too large to divide exactly
+    // have no timecode.
+    Int128 n, d;
+    if (__builtin_mul_overflow(seconds.numerator(), frameDuration.denominator(), &n)
+        || __builtin_mul_overflow(seconds.denominator(), frameDuration.numerator(), &d))
+        return std::nullopt;
     Int128 frames = n / d - ((n % d != 0) && ((n < 0) != (d < 0)) ? 1 : 0);
     const bool negative = frames < 0;
     if (negative)

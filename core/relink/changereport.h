@@ -36,7 +36,8 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes);
 std::string changeReportCsv(const std::vector<RelinkChange> &changes);
 
 // "HH:MM:SS:FF" at a frame duration (drop-frame counting with "HH:MM:SS;FF" when dropFrame
-// is set and the rate is 29.97 or 59.94); nullopt for a frame duration that is not positive.
+// is set and the rate is 29.97 or 59.94); nullopt for a frame duration that is not positive or
+// values too large to divide exactly.
 std::optional<std::string> timecodeText(const ExactTime &seconds, const ExactTime &frameDuration, bool dropFrame);
 
 } // namespace Quorvane

@@ -42,6 +42,16 @@ struct ReplaceWarning
     bool isHard;
 };
 
+// Whether one of the findings is a hard block: the pair may not be relinked.
+inline bool hasHardBlock(const std::vector<ReplaceWarning> &warnings)
+{
+    for (const ReplaceWarning &warning : warnings) {
+        if (warning.isHard)
+            return true;
+    }
+    return false;
+}
+
 // A target clip (source) paired with the clip whose media takes its place. Each pair is a
 // new entry; code that asks whether two pairs concern the same clips compares asset ids.
 struct MatchPair

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(child(&window.view, "closeDocumentButton")->focusPolicy(), Qt::TabFocus);
     }
 
-    void shortcutsRunTheMainFlowAndShowInTooltipsAndMenus_data()
+    void everyMainActionHasAShortcutNamedInItsTooltip_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("action");
@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("clear-queue") << "clearQueueButton" << "clearQueueAction";
     }
 
-    void shortcutsRunTheMainFlowAndShowInTooltipsAndMenus()
+    void everyMainActionHasAShortcutNamedInItsTooltip()
     {
         QFETCH(QString, button);
         QFETCH(QString, action);
