@@ -21,6 +21,29 @@ using namespace Theme;
 
 namespace {
 
+// The card's width less its margins, the icon and the gap beside it.
+constexpr int messageWidth = 220 - 2 * 8 - 10 - 4;
+
+// text word-wrapped at width in at most lines lines: whole, or shortened by words with "…".
+QString elidedToLines(const QString &text, const QFont &font, int width, int lines)
+{
+    const QFontMetrics metrics(font);
+    auto fits = [&](const QString &candidate) {
+        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, candidate).height()
+                <= metrics.lineSpacing() * lines;
+    };
+    if (fits(text))
+        return text;
+    QStringList words = text.split(' ');
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString shorter = words.join(' ') + QStringLiteral("\u2026");
+        if (fits(shorter))
+            return shorter;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -80,9 +103,11 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         message->setTextFormat(Qt::PlainText);
         message->setFont(systemFont(9));
         message->setWordWrap(true);
-        message->setText(toQString(warning.message));
-        // At most three lines: the label keeps its full height for up to three lines of text.
-        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * (m_warnings.size() > 2 ? 2 : 3));
+        // Three lines each (two when there are more than three warnings); a longer message ends
+        // in "…" rather than in a cut line. The tooltip has every message whole.
+        const int lines = m_warnings.size() > 3 ? 2 : 3;
+        message->setText(elidedToLines(toQString(warning.message), message->font(), messageWidth, lines));
+        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * lines);
         setTextColour(message, colour(row->palette()));
         rowLayout->addWidget(message, 1);
         layout->addWidget(row);
