@@ -15,8 +15,9 @@ struct XmlNode
 {
     uint32_t nameOffset;
     uint32_t nameLength;
-    uint32_t parent; // noParent for the root
+    uint32_t parent;     // noParent for the root
     uint32_t end;
+    uint32_t endOffset;  // just past the element's last byte (its end tag's ">", or "/>")
 };
 inline constexpr uint32_t noParent = UINT32_MAX;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -119,10 +120,11 @@ struct AttributeSpan
     char quote = '"';
 };
 
-// A changed value: what replaces the original span.
+// A changed value: what replaces the original span. Values live in the tree's store and are
+// never overwritten, so views handed out earlier stay valid.
 struct Edit
 {
-    std::string value;
+    const std::string *value;
     uint32_t length; // of the original value
     char quote;
 };
@@ -131,11 +133,30 @@ struct Edit
 struct Added
 {
     std::string name;
-    std::string value;
+    const std::string *value = nullptr;
     uint32_t offset = 0;
     char quote = '"';
     bool spaceBefore = true; // " name=value" after an attribute, else "name=value " before one
     size_t order = 0;        // additions at one offset keep the order they were made in
+};
+
+// The children added to one element: written at one place in the loaded bytes, after its last
+// child, or in place of the "/>" of an element that had no end tag (which then gets one).
+struct Inserted
+{
+    uint32_t offset = 0;
+    uint32_t replacedLength = 0;
+    std::string opening;            // ">" for an element that had no end tag
+    std::vector<std::string> children; // each with its line break and indentation
+    std::string closing;            // the line break, indentation and end tag it gets
+
+    std::string text() const
+    {
+        std::string out = opening;
+        for (const std::string &child : children)
+            out += child;
+        return out + closing;
+    }
 };
 
 } // namespace
@@ -148,7 +169,16 @@ struct XmlTree::Impl
     std::unordered_map<uint32_t, Edit> edits;                 // by the original value's offset
     std::unordered_map<uint32_t, std::vector<Added>> added;   // by element
     size_t addedCount = 0;
+    std::unordered_map<uint32_t, Inserted> inserted;         // by element
     std::unordered_map<uint32_t, std::string> decoded;        // by value offset; nodes never move
+    std::deque<std::string> values;                           // set and added values; never moved
+    uint64_t revision = 0;
+
+    const std::string *store(std::string_view value)
+    {
+        ++revision;
+        return &values.emplace_back(value);
+    }
 
     // Calls visit for each attribute of the element's start tag, in order, until it returns true.
     template<typename Visit>
@@ -210,7 +240,7 @@ struct XmlTree::Impl
     std::string_view value(const AttributeSpan &span)
     {
         if (const auto edit = edits.find(span.valueOffset); edit != edits.end())
-            return edit->second.value;
+            return *edit->second.value;
         const std::string_view raw(data + span.valueOffset, span.valueLength);
         if (raw.find_first_of("&\t\n\r") == std::string_view::npos)
             return raw;
@@ -267,43 +297,65 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 bool XmlTree::isModified() const
 {
-    return !m_impl->edits.empty() || m_impl->addedCount > 0;
+    return !m_impl->edits.empty() || m_impl->addedCount > 0 || !m_impl->inserted.empty();
+}
+
+uint64_t XmlTree::revision() const
+{
+    return m_impl->revision;
 }
 
 void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
 {
-    // Changed values replace their span of the loaded bytes; added attributes go between them.
+    // Changed values replace their span of the loaded bytes; added attributes and children go
+    // between them.
     struct Splice
     {
         uint32_t offset;
         size_t order;
         uint32_t replacedLength;
         const std::string *value;
-        const Added *addition; // null for a changed value
+        const Added *addition;     // an added attribute
+        const Inserted *insertion; // an added child
         char quote;
     };
     std::vector<Splice> splices;
-    splices.reserve(m_impl->edits.size() + m_impl->addedCount);
+    splices.reserve(m_impl->edits.size() + m_impl->addedCount + m_impl->inserted.size());
     for (const auto &[offset, edit] : m_impl->edits)
-        splices.push_back({ offset, 0, edit.length, &edit.value, nullptr, edit.quote });
+        splices.push_back({ offset, 0, edit.length, edit.value, nullptr, nullptr, edit.quote });
     for (const auto &[element, list] : m_impl->added) {
         for (const Added &a : list)
-            splices.push_back({ a.offset, a.order, 0, &a.value, &a, a.quote });
+            splices.push_back({ a.offset, a.order, 0, a.value, &a, nullptr, a.quote });
     }
+    std::vector<std::string> insertedTexts;
+    insertedTexts.reserve(m_impl->inserted.size());
+    for (const auto &[element, i] : m_impl->inserted) {
+        insertedTexts.push_back(i.text());
+        splices.push_back({ i.offset, 0, i.replacedLength, &insertedTexts.back(), nullptr, &i, '"' });
+    }
+    // At one offset, attributes added to a tag come before the "/>" that an insertion replaces.
     std::sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+        if (a.offset != b.offset)
+            return a.offset < b.offset;
+        if ((a.insertion != nullptr) != (b.insertion != nullptr))
+            return b.insertion != nullptr;
+        return a.order < b.order;
     });
 
     const std::string_view original = m_original;
     size_t copied = 0;
     for (const Splice &splice : splices) {
         sink(original.substr(copied, splice.offset - copied));
-        const std::string value = escapeAttributeValue(*splice.value, splice.quote);
-        if (splice.addition) {
-            const std::string text = splice.addition->name + '=' + splice.quote + value + splice.quote;
-            sink(splice.addition->spaceBefore ? " " + text : text + " ");
+        if (splice.insertion) {
+            sink(*splice.value);
         } else {
-            sink(value);
+            const std::string value = escapeAttributeValue(*splice.value, splice.quote);
+            if (splice.addition) {
+                const std::string text = splice.addition->name + '=' + splice.quote + value + splice.quote;
+                sink(splice.addition->spaceBefore ? " " + text : text + " ");
+            } else {
+                sink(value);
+            }
         }
         copied = splice.offset + splice.replacedLength;
     }
@@ -315,7 +367,10 @@ std::string XmlTree::serialise() const
     if (!isModified())
         return m_original;
     std::string out;
-    out.reserve(m_original.size() + 64 * (m_impl->edits.size() + m_impl->addedCount));
+    size_t added = 64 * (m_impl->edits.size() + m_impl->addedCount);
+    for (const auto &[element, i] : m_impl->inserted)
+        added += i.text().size();
+    out.reserve(m_original.size() + added);
     serialise([&out](std::string_view piece) { out.append(piece); });
     return out;
 }
@@ -347,7 +402,7 @@ std::optional<std::string_view> XmlElement::attribute(std::string_view name) con
     if (const auto span = impl.find(m_index, name))
         return impl.value(*span);
     if (const Added *a = impl.findAdded(m_index, name))
-        return std::string_view(a->value);
+        return std::string_view(*a->value);
     return std::nullopt;
 }
 
@@ -357,13 +412,14 @@ bool XmlElement::setAttribute(std::string_view name, std::string_view value)
         return false;
     XmlTree::Impl &impl = *m_tree->m_impl;
     if (const auto span = impl.find(m_index, name)) {
-        auto [edit, isNew] = impl.edits.try_emplace(span->valueOffset, Edit { std::string(value), span->valueLength, span->quote });
+        const std::string *stored = impl.store(value);
+        auto [edit, isNew] = impl.edits.try_emplace(span->valueOffset, Edit { stored, span->valueLength, span->quote });
         if (!isNew)
-            edit->second.value.assign(value);
+            edit->second.value = stored;
         return true;
     }
     if (Added *a = impl.findAdded(m_index, name)) {
-        a->value.assign(value);
+        a->value = impl.store(value);
         return true;
     }
     return false;
@@ -376,7 +432,7 @@ bool XmlElement::insertAttribute(std::string_view name, std::string_view value, 
     XmlTree::Impl &impl = *m_tree->m_impl;
     Added addition;
     addition.name = std::string(name);
-    addition.value = std::string(value);
+    addition.value = impl.store(value);
     addition.quote = quote;
     addition.order = impl.addedCount;
     std::vector<Added> &list = impl.added[m_index];
@@ -402,6 +458,113 @@ bool XmlElement::insertAttribute(std::string_view name, std::string_view value, 
     list.push_back(std::move(addition));
     ++impl.addedCount;
     return true;
+}
+
+namespace {
+
+// The white space that indents the line an offset starts on, and whether it follows a line break
+// ("\n" or "\r\n", returned in lineEnd); an element that shares its line with text gets none.
+std::string_view indentationBefore(std::string_view bytes, size_t offset, std::string_view &lineEnd)
+{
+    size_t begin = offset;
+    while (begin > 0 && (bytes[begin - 1] == ' ' || bytes[begin - 1] == '\t'))
+        --begin;
+    if (begin == 0 || bytes[begin - 1] != '\n') {
+        lineEnd = {};
+        return {};
+    }
+    lineEnd = begin >= 2 && bytes[begin - 2] == '\r' ? "\r\n" : "\n";
+    return bytes.substr(begin, offset - begin);
+}
+
+} // namespace
+
+bool XmlElement::appendChild(std::string_view markup)
+{
+    if (!*this)
+        return false;
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    const std::string_view bytes(impl.data, static_cast<size_t>(impl.end - impl.data));
+    const XmlNode &node = impl.nodes[m_index];
+    std::string_view lineEnd;
+    const std::string_view ownIndent = indentationBefore(bytes, node.nameOffset - 1, lineEnd);
+    const std::string_view ownLineEnd = lineEnd;
+
+    // The last child's line gives the indentation; without children, one unit more than this
+    // element's (a tab where it is indented with tabs, else four spaces).
+    uint32_t lastChild = XmlElement::none;
+    for (uint32_t c = m_index + 1; c < node.end; c = impl.nodes[c].end)
+        lastChild = c;
+    std::string indent;
+    if (lastChild != XmlElement::none) {
+        indent = std::string(indentationBefore(bytes, impl.nodes[lastChild].nameOffset - 1, lineEnd));
+    } else {
+        indent = std::string(ownIndent) + (ownIndent.find('\t') != std::string_view::npos ? "\t" : "    ");
+        lineEnd = ownLineEnd.empty() ? std::string_view("\n") : ownLineEnd;
+    }
+    const std::string unit = indent.size() > ownIndent.size() && indent.compare(0, ownIndent.size(), ownIndent) == 0
+            ? indent.substr(ownIndent.size()) : std::string("    ");
+
+    // The markup's own lines: each leading tab is one unit deeper than its first line.
+    std::string child(lineEnd);
+    child += indent;
+    for (size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] != '\n') {
+            child += markup[i];
+            continue;
+        }
+        child += lineEnd;
+        child += indent;
+        while (i + 1 < markup.size() && markup[i + 1] == '\t') {
+            child += unit;
+            ++i;
+        }
+    }
+
+    auto [entry, isNew] = impl.inserted.try_emplace(m_index);
+    Inserted &insertion = entry->second;
+    if (isNew) {
+        const bool isEmptyElement = bytes[node.endOffset - 2] == '/';
+        if (isEmptyElement) {
+            insertion.offset = node.endOffset - 2;
+            insertion.replacedLength = 2;
+            insertion.opening = ">";
+            insertion.closing = std::string(lineEnd) + std::string(ownIndent) + "</" + std::string(name()) + ">";
+        } else {
+            // After the last child; without one, after the content before the end tag, which
+            // then gets a line of its own when it had none.
+            if (lastChild != XmlElement::none) {
+                insertion.offset = impl.nodes[lastChild].endOffset;
+            } else {
+                size_t at = bytes.rfind('<', node.endOffset - 1);
+                const size_t endTag = at;
+                while (isSpace(bytes[at - 1]))
+                    --at;
+                insertion.offset = static_cast<uint32_t>(at);
+                if (bytes.substr(at, endTag - at).find('\n') == std::string_view::npos)
+                    insertion.closing = std::string(lineEnd) + std::string(ownIndent);
+            }
+        }
+    }
+    insertion.children.push_back(std::move(child));
+    ++impl.revision;
+    return true;
+}
+
+XmlElementLink XmlElement::link() const
+{
+    XmlElementLink link;
+    if (*this) {
+        link.m_tree = m_tree;
+        link.m_index = m_index;
+    }
+    return link;
+}
+
+XmlElement XmlElementLink::element() const
+{
+    std::shared_ptr<XmlTree> tree = m_tree.lock();
+    return tree ? XmlElement(std::move(tree), m_index) : XmlElement();
 }
 
 char XmlElement::quoteOf(std::string_view name) const

@@ -12,6 +12,7 @@
 namespace Quorvane {
 
 class XmlTree;
+class XmlElementLink;
 
 // A handle to one element of an XmlTree. Copies share the tree and keep it alive.
 // A default-constructed handle is null: every query on it returns nothing.
@@ -28,7 +29,8 @@ public:
     bool hasName(std::string_view expected) const;
 
     // The attribute's text with references decoded; nullopt when the element has no such
-    // attribute. The view stays valid for as long as the tree lives.
+    // attribute. The view stays valid for as long as the tree lives, also after the value is
+    // set again (it then still shows the value it was taken from).
     std::optional<std::string_view> attribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const { return attribute(name).has_value(); }
 
@@ -47,6 +49,14 @@ public:
     // element has no such attribute.
     char quoteOf(std::string_view name) const;
 
+    // Adds markup (one well-formed element, written by the caller) as this element's last child,
+    // on a line of its own with the indentation of its siblings and the file's line ending. Lines
+    // of markup after the first are indented like the first, plus one of the file's indentation
+    // units for each tab that begins them. An element written as <a/> gets an end tag. The child
+    // is spliced in when serialising; it is not part of this tree's index. Returns false on a
+    // null handle.
+    bool appendChild(std::string_view markup);
+
     XmlElement parent() const;
     XmlElement firstChild(std::string_view name) const;
     std::vector<XmlElement> children(std::string_view name) const;
@@ -57,14 +67,32 @@ public:
     void forEachDescendant(const std::function<void(const XmlElement &)> &visit) const;
 
     const std::shared_ptr<XmlTree> &tree() const { return m_tree; }
+    // A link that finds this element again while its tree lives, without keeping it alive.
+    XmlElementLink link() const;
 
 private:
     friend class XmlTree;
+    friend class XmlElementLink;
     static constexpr uint32_t none = UINT32_MAX;
     XmlElement(std::shared_ptr<XmlTree> tree, uint32_t index) : m_tree(std::move(tree)), m_index(index) { }
 
     std::shared_ptr<XmlTree> m_tree;
     uint32_t m_index = none; // the element's number in document order
+};
+
+// Names an element without owning its tree: element() gives it back while the tree lives, and a
+// null handle after.
+class XmlElementLink
+{
+public:
+    XmlElementLink() = default;
+    XmlElement element() const;
+    bool isSet() const { return m_index != XmlElement::none; }
+
+private:
+    friend class XmlElement;
+    std::weak_ptr<XmlTree> m_tree;
+    uint32_t m_index = XmlElement::none;
 };
 
 struct XmlParseError
@@ -98,8 +126,11 @@ public:
 
     const std::string &originalBytes() const { return m_original; }
     bool isModified() const;
+    // Counts the changes made since the load: indexes built over current values compare it.
+    uint64_t revision() const;
 
-    // The document's bytes with every changed attribute value and added attribute spliced in.
+    // The document's bytes with every changed attribute value, added attribute and added child
+    // spliced in.
     std::string serialise() const;
     // The same bytes, handed to sink in pieces, without building them in memory.
     void serialise(const std::function<void(std::string_view)> &sink) const;

@@ -358,7 +358,7 @@ private:
         const uint32_t index = m_nodes ? static_cast<uint32_t>(m_nodes->size()) : 0;
         if (m_nodes) {
             m_nodes->push_back({ static_cast<uint32_t>(reinterpret_cast<const Byte *>(element.data()) - m_begin),
-                                 static_cast<uint32_t>(element.size()), m_current, 0 });
+                                 static_cast<uint32_t>(element.size()), m_current, 0, 0 });
         }
         m_attributes.clear();
         m_attributeKeys.clear();
@@ -399,10 +399,12 @@ private:
         }
         m_stack.push_back(element);
         if (m_nodes) {
-            if (isEmpty)
+            if (isEmpty) {
                 (*m_nodes)[index].end = index + 1;
-            else
+                (*m_nodes)[index].endOffset = static_cast<uint32_t>(m_p - m_begin);
+            } else {
                 m_current = index;
+            }
         }
         return true;
     }
@@ -445,6 +447,7 @@ private:
         if (m_nodes) {
             XmlNode &closed = (*m_nodes)[m_current];
             closed.end = static_cast<uint32_t>(m_nodes->size());
+            closed.endOffset = static_cast<uint32_t>(m_p - m_begin);
             m_current = closed.parent;
         }
         return true;

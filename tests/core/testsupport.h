@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Quorvane::Test {
 
@@ -78,6 +80,28 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The real exports beside the checkout (../shared/fcpxml-corpus), when they are there: each plain
+// file and each bundle's Info.fcpxml, sorted. Empty in a clone without them.
+inline std::vector<std::filesystem::path> corpusExports()
+{
+    const std::filesystem::path folder = std::filesystem::path(QUORVANE_FIXTURES) / "../../../shared/fcpxml-corpus";
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".fcpxml")
+            files.push_back(entry.path());
+        else if (entry.path().extension() == ".fcpxmld" && std::filesystem::exists(entry.path() / "Info.fcpxml"))
+            files.push_back(entry.path() / "Info.fcpxml");
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::filesystem::path corpusDtd(const std::string &version)
+{
+    return std::filesystem::path(QUORVANE_FIXTURES) / ("../../../shared/fcpxml-corpus/dtd/FCPXMLv" + version + ".dtd");
+}
 
 inline void writeFile(const std::filesystem::path &path, const std::string &bytes)
 {

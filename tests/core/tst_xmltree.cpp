@@ -3,6 +3,8 @@
 #include "xmlcheck.h"
 #include "xmltree.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 using namespace Quorvane;
@@ -136,6 +138,114 @@ TEST(XmlTree, InsertsAMissingAttributeAndNothingElse)
     std::string streamed;
     tree->serialise([&streamed](std::string_view piece) { streamed.append(piece); });
     EXPECT_EQ(streamed, tree->serialise());
+}
+
+TEST(XmlTree, ViewsOfValuesStayValidWhenValuesChangeAgain)
+{
+    auto tree = parsed("<r><c ref=\"a\"/><d/></r>");
+    XmlElement c = findFirst(tree, "c");
+    XmlElement d = findFirst(tree, "d");
+    const std::string_view original = *c.attribute("ref");
+    ASSERT_TRUE(c.setAttribute("ref", "a value longer than any small-string buffer, 1"));
+    const std::string_view first = *c.attribute("ref");
+    ASSERT_TRUE(c.setAttribute("ref", "a value longer than any small-string buffer, 2"));
+    ASSERT_TRUE(d.insertAttribute("x", "1", "", '"'));
+    const std::string_view added = *d.attribute("x");
+    // More additions on the same element must not move what was handed out.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(d.insertAttribute("y" + std::to_string(i), std::to_string(i), "", '"'));
+    ASSERT_TRUE(d.setAttribute("x", "2"));
+    EXPECT_EQ(original, "a");
+    EXPECT_EQ(first, "a value longer than any small-string buffer, 1");
+    EXPECT_EQ(added, "1");
+    EXPECT_EQ(c.attribute("ref"), std::optional<std::string_view>("a value longer than any small-string buffer, 2"));
+    EXPECT_EQ(d.attribute("x"), std::optional<std::string_view>("2"));
+}
+
+TEST(XmlTree, AppendsAChildWithTheIndentationOfItsSiblings)
+{
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        { "spaces", "<r>\n    <p>\n        <a/>\n    </p>\n</r>\n",
+          "<r>\n    <p>\n        <a/>\n        <n k=\"1\">\n            <m/>\n        </n>\n    </p>\n</r>\n" },
+        { "tabs and CRLF", "<r>\r\n\t<p>\r\n\t\t<a></a>\r\n\t</p>\r\n</r>",
+          "<r>\r\n\t<p>\r\n\t\t<a></a>\r\n\t\t<n k=\"1\">\r\n\t\t\t<m/>\r\n\t\t</n>\r\n\t</p>\r\n</r>" },
+        { "no children yet", "<r>\n  <p>\n  </p>\n</r>",
+          "<r>\n  <p>\n      <n k=\"1\">\n          <m/>\n      </n>\n  </p>\n</r>" },
+        { "empty on one line", "<r>\n\t<p></p>\n</r>",
+          "<r>\n\t<p>\n\t\t<n k=\"1\">\n\t\t\t<m/>\n\t\t</n>\n\t</p>\n</r>" },
+        { "no end tag", "<r>\n    <p k=\"v\"/>\n</r>",
+          "<r>\n    <p k=\"v\">\n        <n k=\"1\">\n            <m/>\n        </n>\n    </p>\n</r>" },
+        { "comment after the last child", "<r>\n <p>\n  <a/><!-- c -->\n </p>\n</r>",
+          "<r>\n <p>\n  <a/>\n  <n k=\"1\">\n   <m/>\n  </n><!-- c -->\n </p>\n</r>" },
+    };
+    for (const Case &c : cases) {
+        auto tree = parsed(c.before);
+        XmlElement p = findFirst(tree, "p");
+        ASSERT_TRUE(p.appendChild("<n k=\"1\">\n\t<m/>\n</n>")) << c.name;
+        EXPECT_TRUE(tree->isModified());
+        EXPECT_EQ(tree->serialise(), c.after) << c.name;
+    }
+
+    // Two children in the order they were added; an attribute added to a tag that had no end tag
+    // stays inside it.
+    auto tree = parsed("<r>\n    <p/>\n</r>");
+    XmlElement p = findFirst(tree, "p");
+    ASSERT_TRUE(p.insertAttribute("k", "v", "", '"'));
+    ASSERT_TRUE(p.appendChild("<one/>"));
+    ASSERT_TRUE(p.appendChild("<two/>"));
+    EXPECT_EQ(tree->serialise(), "<r>\n    <p k=\"v\">\n        <one/>\n        <two/>\n    </p>\n</r>");
+    EXPECT_FALSE(XmlElement().appendChild("<x/>"));
+}
+
+// On real exports: a new last child of `resources` reads back as the same document plus that element.
+TEST(XmlTree, AppendedChildReadsBackOnRealExports)
+{
+    const auto files = corpusExports();
+    if (files.empty())
+        GTEST_SKIP() << "no exports beside the checkout";
+    auto names = [](const std::shared_ptr<XmlTree> &tree) {
+        std::vector<std::string> list;
+        tree->forEachElement([&](const XmlElement &e) { list.emplace_back(e.name()); });
+        return list;
+    };
+    for (const auto &file : files) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto tree = parsed(bytes);
+        XmlElement resources = findFirst(tree, "resources");
+        if (!resources)
+            continue;
+        const std::vector<std::string> before = names(tree);
+        // The new elements follow the last of resources' descendants in document order.
+        size_t at = 0;
+        size_t i = 0;
+        tree->forEachElement([&](const XmlElement &e) {
+            ++i;
+            for (XmlElement up = e; up; up = up.parent()) {
+                if (up == resources)
+                    at = i;
+            }
+        });
+        ASSERT_TRUE(resources.appendChild("<asset id=\"rNew\" name=\"Added\">\n\t<media-rep kind=\"original-media\" src=\"file:///a.mov\"/>\n</asset>"));
+        auto reread = parsed(tree->serialise());
+        ASSERT_TRUE(reread) << file;
+        std::vector<std::string> expected = before;
+        expected.insert(expected.begin() + static_cast<long>(at), { "asset", "media-rep" });
+        EXPECT_EQ(names(reread), expected) << file;
+        XmlElement added;
+        reread->forEachElement([&](const XmlElement &e) {
+            if (e.attribute("id") == std::optional<std::string_view>("rNew"))
+                added = e;
+        });
+        ASSERT_TRUE(added) << file;
+        EXPECT_TRUE(added.parent().hasName("resources")) << file;
+    }
 }
 
 TEST(XmlTree, StreamedSerialisationEqualsTheWholeBytes)
