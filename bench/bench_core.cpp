@@ -1,8 +1,10 @@
 // Benchmarks of the core on generated documents shaped like Final Cut Pro exports. Each figure
 // has its reference next to it: loading and a relink batch against copying the bytes.
 
+#include "automatch.h"
 #include "documentgenerator.h"
 #include "fcpxmldocument.h"
+#include "relinkqueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,22 +82,43 @@ std::vector<MatchPair> thousandPairs(const FCPXMLDocument &loaded)
     return pairs;
 }
 
-void BM_ReplaceBatch1000(benchmark::State &state)
+// A queue of 1,000 pairs, as the window and quorvane-cli run it: the plan (every pair's findings,
+// the coverage of every use, every value to write), the write into the tree and the bytes.
+void BM_PlanAndWrite1000(benchmark::State &state)
 {
     const std::string &bytes = document(static_cast<int>(state.range(0)));
+    size_t findings = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto loaded = std::make_unique<FCPXMLDocument>();
         loaded->loadData(bytes);
-        const auto pairs = thousandPairs(*loaded);
+        auto pairs = thousandPairs(*loaded);
         state.ResumeTiming();
-        const RelinkResult result = loaded->replaceBatch(pairs, true);
-        benchmark::DoNotOptimize(result.data.data());
+        const RelinkRun run = runRelink(*loaded, std::move(pairs), RelinkOptions { true });
+        const std::string written = loaded->xmlDoc()->serialise();
+        findings = 0;
+        for (const auto &warnings : run.plan.warnings)
+            findings += warnings.size();
+        benchmark::DoNotOptimize(written.data());
         state.PauseTiming();
         loaded.reset();
         state.ResumeTiming();
     }
+    state.counters["findings"] = static_cast<double>(findings);
     setBytes(state, bytes);
+}
+
+// The plan alone, as the window makes it for the queue's cards and buttons.
+void BM_Plan1000(benchmark::State &state)
+{
+    const std::string &bytes = document(static_cast<int>(state.range(0)));
+    FCPXMLDocument loaded;
+    loaded.loadData(bytes);
+    const auto pairs = thousandPairs(loaded);
+    for (auto _ : state) {
+        const RelinkPlan plan = planRelink(loaded, pairs, RelinkOptions { true });
+        benchmark::DoNotOptimize(plan.values.data());
+    }
 }
 
 void BM_Reference_CopyBytes(benchmark::State &state)
@@ -115,7 +138,7 @@ void BM_SuggestMatches(benchmark::State &state)
     loaded.loadData(generateDocument({ 40, n, n, n, 16, 3 }));
     size_t proposals = 0;
     for (auto _ : state) {
-        const auto pairs = loaded.suggestMatches();
+        const auto pairs = suggestMatches(loaded);
         proposals = pairs.size();
         benchmark::DoNotOptimize(pairs.data());
     }
@@ -134,7 +157,7 @@ void BM_Warnings(benchmark::State &state)
     for (auto _ : state) {
         size_t findings = 0;
         for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-            findings += loaded.warnings(targets[i % targets.size()], candidates[i % candidates.size()]).size();
+            findings += pairWarnings(loaded, MatchPair(targets[i % targets.size()], candidates[i % candidates.size()]), RelinkOptions { true }).size();
         benchmark::DoNotOptimize(findings);
     }
     state.counters["pairs"] = n;
@@ -145,7 +168,8 @@ void BM_Warnings(benchmark::State &state)
 
 BENCHMARK(BM_Load)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadCompoundClips)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity(benchmark::oN);
-BENCHMARK(BM_ReplaceBatch1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlanAndWrite1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Plan1000)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reference_CopyBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SuggestMatches)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Warnings)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -90,6 +90,8 @@ void BM_FilterKeystroke(benchmark::State &state)
     state.counters["assets"] = 20000;
 }
 
+// The queue's plan is kept until the queue, the option or the tree changes; each round changes the
+// option, so each asks for a new plan of 1,000 pairs.
 void BM_QueueHasHardBlock_1000Pairs(benchmark::State &state)
 {
     Workspace &w = fixture().workspace;
@@ -99,8 +101,10 @@ void BM_QueueHasHardBlock_1000Pairs(benchmark::State &state)
     for (size_t i = 0; w.queue().size() < 1000; ++i)
         w.tryAddToQueue(targets[i % targets.size()], candidates[(i * 7) % candidates.size()]), w.cancelPendingPair();
     state.counters["queued"] = static_cast<double>(w.queue().size());
-    for (auto _ : state)
+    for (auto _ : state) {
+        w.setRepairTimecode(!w.repairTimecode());
         benchmark::DoNotOptimize(w.queueHasHardBlock());
+    }
 }
 
 void BM_TryAddToQueue_With1000Queued(benchmark::State &state)

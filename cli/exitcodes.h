@@ -8,7 +8,8 @@ enum ExitCode : int {
     exitLoadFailed = 1,   // the input could not be loaded (the message is on stderr)
     exitUsage = 2,        // wrong arguments, an unknown identifier
     exitHardBlock = 3,    // refused: a queued pair has a hard block; nothing written
-    exitWriteFailed = 4,  // the output could not be written; nothing changed
+    exitWriteFailed = 4,  // the output could not be written; nothing was written
+    exitReportFailed = 5, // the relinked file was written, its change report could not be
 };
 
 } // namespace Quorvane::Cli

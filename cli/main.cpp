@@ -12,7 +12,8 @@ int main(int argc, char **argv)
 {
     CLI::App app("quorvane-cli: relinks the clips of a Final Cut Pro timeline to new media by rewriting an exported FCPXML file.");
     app.footer("Exit codes: 0 done, 1 the input could not be loaded, 2 usage error, 3 refused because a queued\n"
-               "pair has a hard block (nothing written), 4 the output could not be written (nothing changed).");
+               "pair has a hard block (nothing written), 4 the output could not be written (nothing written),\n"
+               "5 the relinked file was written but its --report could not be.");
     app.set_version_flag("--version", "quorvane-cli " QUORVANE_VERSION);
     app.require_subcommand(1);
 

@@ -1,7 +1,9 @@
 #include "asciitext.h"
 #include "atomicfile.h"
+#include "automatch.h"
 #include "commands.h"
 #include "exitcodes.h"
+#include "relinkqueue.h"
 #include "report.h"
 
 #include <algorithm>
@@ -47,36 +49,12 @@ std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::string &
     return std::nullopt;
 }
 
-bool isQueued(const std::vector<MatchPair> &queue, const MatchPair &pair, bool sourceOnly)
+std::filesystem::path defaultOutput(const std::string &input, const std::string &name)
 {
-    return std::any_of(queue.begin(), queue.end(), [&](const MatchPair &queued) {
-        return queued.source.id() == pair.source.id()
-                && (sourceOnly || queued.replacement.id() == pair.replacement.id());
-    });
-}
-
-std::filesystem::path defaultOutput(const std::string &input, std::string name)
-{
-    // The name comes from the project's name: a "/" in it must not lead elsewhere.
-    for (char &c : name) {
-        if (c == '/' || c == '\\')
-            c = '-';
-    }
     std::filesystem::path folder = std::filesystem::path(input).lexically_normal();
     if (!folder.has_filename())
         folder = folder.parent_path(); // "Bundle.fcpxmld/" names the bundle itself
     return folder.parent_path() / name;
-}
-
-// Each pair's warnings, asked once: they are printed, reported and judged from this.
-std::vector<std::vector<ReplaceWarning>> warningsOf(const FCPXMLDocument &document, const std::vector<MatchPair> &pairs,
-                                                    bool repairTimecode)
-{
-    std::vector<std::vector<ReplaceWarning>> findings;
-    findings.reserve(pairs.size());
-    for (const MatchPair &pair : pairs)
-        findings.push_back(document.warnings(pair, repairTimecode));
-    return findings;
 }
 
 nlohmann::json pairsJson(const std::vector<MatchPair> &pairs, const std::vector<std::vector<ReplaceWarning>> &findings)
@@ -105,9 +83,11 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
     FCPXMLDocument document;
     if (const int failed = loadDocument(document, options.file, options.project, "match", err))
         return failed;
-    // Proposals are judged as `relink` would apply them by default: with the timecode fix.
-    const std::vector<MatchPair> proposals = document.suggestMatches();
-    const auto findings = warningsOf(document, proposals, true);
+    // Proposals are judged as `relink` would apply them by default: with the timecode fix, as one
+    // queue.
+    const RelinkPlan plan = planRelink(document, suggestMatches(document), Quorvane::RelinkOptions { true });
+    const std::vector<MatchPair> &proposals = plan.pairs;
+    const auto &findings = plan.warnings;
     if (options.json) {
         out << nlohmann::json { { "pairs", pairsJson(proposals, findings) } }.dump(2) << '\n';
         return exitOK;
@@ -139,62 +119,72 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
             err << "quorvane-cli relink: " << problem << '\n';
             return exitUsage;
         }
-        if (!isQueued(queue, *pair, false))
+        if (!isQueued(queue, pair->source.id(), pair->replacement.id()))
             queue.push_back(std::move(*pair));
     }
-    if (options.autoMatch) {
-        for (MatchPair &proposal : document.suggestMatches()) {
-            if (!isQueued(queue, proposal, true))
-                queue.push_back(std::move(proposal));
-        }
-    }
+    if (options.autoMatch)
+        appendProposals(queue, suggestMatches(document));
     if (queue.empty()) {
         err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID or --auto-match\n";
         return exitUsage;
     }
 
-    const auto findings = warningsOf(document, queue, options.timecodeFix);
-    const bool isBlocked = std::any_of(findings.begin(), findings.end(), [](const auto &w) { return hasHardBlock(w); });
+    const RelinkRun run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { options.timecodeFix });
+    const std::vector<MatchPair> &pairs = run.plan.pairs;
+    const auto &findings = run.plan.warnings;
     const std::filesystem::path output = options.output.empty()
-            ? defaultOutput(options.file, document.relinkedFilename())
+            ? defaultOutput(options.file, relinkedFileName(document.projectName()))
             : std::filesystem::path(options.output);
 
-    nlohmann::json report = { { "pairs", pairsJson(queue, findings) }, { "count", nullptr }, { "output", nullptr } };
+    nlohmann::json report = { { "pairs", pairsJson(pairs, findings) }, { "count", nullptr }, { "output", nullptr } };
     if (!options.json) {
-        for (size_t i = 0; i < queue.size(); ++i)
-            printPair(out, queue[i], findings[i]);
+        for (size_t i = 0; i < pairs.size(); ++i)
+            printPair(out, pairs[i], findings[i]);
     }
-    if (isBlocked) {
+    if (!run.isWritten) {
         if (options.json)
             out << report.dump(2) << '\n';
         err << "quorvane-cli relink: refused, a queued pair has a hard block; nothing was written\n";
         return exitHardBlock;
     }
 
-    std::vector<RelinkChange> changes;
-    const int count = document.relinkInPlace(queue, options.timecodeFix, &changes);
+    const std::vector<RelinkChange> &changes = run.changes;
+    const int count = run.count;
+    // The report is prepared first and put in place last, so that a failure leaves either
+    // nothing written or (exit 5) the relinked file without its report. It is derived from this
+    // run: an older one of the same name is replaced.
+    std::optional<AtomicFile> reportFile;
+    if (!options.report.empty()) {
+        const std::string text = *reportAsJson ? changeReportJson(changes) : changeReportCsv(changes);
+        reportFile.emplace(options.report);
+        if (const auto failure = reportFile->write([&text](const auto &sink) { sink(text); })) {
+            if (options.json)
+                out << report.dump(2) << '\n';
+            err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
+                << "; nothing was written\n";
+            return exitWriteFailed;
+        }
+    }
     if (!options.dryRun) {
-        const auto failure = writeFileAtomically(output, [&document](const auto &sink) {
-            document.xmlDoc()->serialise(sink);
-        }, options.force);
+        AtomicFile outputFile(output);
+        auto failure = outputFile.write([&document](const auto &sink) { document.xmlDoc()->serialise(sink); });
+        if (!failure)
+            failure = outputFile.commit(options.force);
         if (failure) {
             if (options.json)
                 out << report.dump(2) << '\n';
             std::error_code ignored;
             const bool exists = std::filesystem::exists(output, ignored);
             err << "quorvane-cli relink: could not write \u201C" << output.string() << "\u201D: " << *failure
-                << (exists && !options.force ? " (--force replaces an existing file)" : "") << "; nothing was changed\n";
+                << (exists && !options.force ? " (--force replaces an existing file)" : "") << "; nothing was written\n";
             return exitWriteFailed;
         }
     }
-    if (!options.report.empty()) {
-        const std::string text = *reportAsJson ? changeReportJson(changes) : changeReportCsv(changes);
-        // The report is derived from this run: an older one of the same name is replaced.
-        const auto failure = writeFileAtomically(options.report, [&text](const auto &sink) { sink(text); }, true);
-        if (failure) {
+    if (reportFile) {
+        if (const auto failure = reportFile->commit(true)) {
             err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
-                << (options.dryRun ? "" : "; the relinked file was written") << '\n';
-            return exitWriteFailed;
+                << (options.dryRun ? "; nothing was written\n" : "; the relinked file was written\n");
+            return options.dryRun ? exitWriteFailed : exitReportFailed;
         }
     }
 

@@ -49,11 +49,25 @@ nlohmann::json assetJson(const MediaAsset &asset)
     };
 }
 
+const char *warningKindName(WarningKind kind)
+{
+    switch (kind) {
+    case WarningKind::frameRate: return "frameRate";
+    case WarningKind::format: return "format";
+    case WarningKind::timecode: return "timecode";
+    case WarningKind::length: return "length";
+    case WarningKind::coverage: return "coverage";
+    case WarningKind::timing: return "timing";
+    case WarningKind::ambiguity: return "ambiguity";
+    }
+    return "";
+}
+
 nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const ReplaceWarning &warning : warnings)
-        list.push_back({ { "message", warning.message }, { "isHard", warning.isHard } });
+        list.push_back({ { "kind", warningKindName(warning.kind) }, { "message", warning.message }, { "isHard", warning.isHard } });
     return { { "source", pair.source.id() },
              { "replacement", pair.replacement.id() },
              { "warnings", list },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "matchpair.h"
 
 #include <nlohmann/json.hpp>
 

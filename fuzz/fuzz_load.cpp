@@ -1,9 +1,11 @@
 // libFuzzer target: any bytes through the loader (one checking and indexing pass), then every
-// project's reach, warnings and a relink of every asset to the first with the timecode shift,
-// and a serialisation. Nothing may crash, an empty batch must give the input back, and what the
-// writer produces must load again.
+// project's reach, the plan of a relink of every asset to the first with the timecode shift,
+// its write and a serialisation. Nothing may crash, an untouched tree must give the input back,
+// and what the writer produces must load again.
 
+#include "automatch.h"
 #include "fcpxmldocument.h"
+#include "relinkqueue.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Quorvane::FCPXMLError &) {
         return 0;
     }
-    if (document.replaceBatch({}, true).data != bytes)
+    if (document.xmlDoc()->serialise() != bytes)
         std::abort();
     for (size_t project = 0; project < document.projectNames().size(); ++project) {
         try {
@@ -29,15 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (document.assets().empty())
             continue;
         std::vector<Quorvane::MatchPair> pairs;
-        for (const Quorvane::MediaAsset &asset : document.assets()) {
+        for (const Quorvane::MediaAsset &asset : document.assets())
             pairs.emplace_back(asset, document.assets().front());
-            document.warnings(pairs.back(), true);
+        const Quorvane::RelinkRun run = Quorvane::runRelink(document, pairs, Quorvane::RelinkOptions { true });
+        if (run.isWritten) {
+            Quorvane::XmlParseError error;
+            if (!Quorvane::XmlTree::parse(document.xmlDoc()->serialise(), &error))
+                std::abort(); // the output of a well-formed input is well-formed
         }
-        const Quorvane::RelinkResult result = document.replaceBatch(pairs, true);
-        Quorvane::XmlParseError error;
-        if (!Quorvane::XmlTree::parse(result.data, &error))
-            std::abort(); // the output of a well-formed input is well-formed
-        document.suggestMatches();
+        Quorvane::suggestMatches(document);
     }
     return 0;
 }

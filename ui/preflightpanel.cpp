@@ -1,5 +1,6 @@
 #include "preflightpanel.h"
 
+#include "pairchecks.h"
 #include "qtconvert.h"
 #include "symbols.h"
 #include "theme.h"
@@ -101,10 +102,23 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
     refresh();
 }
 
+std::optional<ReplaceWarning> PreflightPanel::hardBlock() const
+{
+    // The current pair's first hard finding, by the same rule that enables single-pair execution.
+    const auto &source = m_workspace.findAsset();
+    const auto &replacement = m_workspace.replaceAsset();
+    if (!source || !replacement)
+        return std::nullopt;
+    for (ReplaceWarning &warning : m_workspace.warningsOf(*source, *replacement)) {
+        if (warning.isHard)
+            return std::move(warning);
+    }
+    return std::nullopt;
+}
+
 bool PreflightPanel::hasHardBlock() const
 {
-    // The one hard block of the current pair: the workspace's rule for single-pair execution.
-    return m_workspace.findAsset() && m_workspace.replaceAsset() && !m_workspace.canExecuteSinglePair();
+    return hardBlock().has_value();
 }
 
 bool PreflightPanel::hasTimecodeMismatch() const
@@ -113,19 +127,26 @@ bool PreflightPanel::hasTimecodeMismatch() const
     const auto &replacement = m_workspace.replaceAsset();
     if (!source || !replacement || hasHardBlock())
         return false;
-    return m_workspace.fcpDoc().getTCDelta(*source, *replacement) != 0.0;
+    const auto delta = startDifference(*source, *replacement);
+    return !delta || !delta->isZero();
 }
 
 void PreflightPanel::refresh()
 {
-    const bool hard = hasHardBlock();
-    m_hardLine->setVisible(hard);
+    const auto hard = hardBlock();
+    m_hardLine->setVisible(hard.has_value());
+    if (hard) {
+        // The frame rates keep their own words; any other block says what it is.
+        const QString text = hard->kind == WarningKind::frameRate ? QStringLiteral("Hard Block: Frame Rates are not compatible.")
+                                                                  : QStringLiteral("Hard Block: ") + toQString(hard->message);
+        m_hardLine->findChild<QLabel *>("text")->setText(text);
+    }
     m_timecodeLine->setVisible(!hard && hasTimecodeMismatch() && !m_workspace.repairTimecode());
     m_singleButton->setEnabled(m_workspace.canExecuteSinglePair());
     const size_t queued = m_workspace.queue().size();
     m_queueButton->setText(QStringLiteral("Execute Relink Queue (%1)").arg(queued));
     m_queueButton->setAccessibleName(m_queueButton->text());
-    // One pass over the queue's warnings serves both the button and the blocked line.
+    // One plan of the queue serves both the button and the blocked line.
     const auto blocked = m_workspace.firstBlockedPair();
     m_queueButton->setEnabled(queued > 0 && !blocked);
     m_blockedLine->setVisible(blocked.has_value());

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QPushButton;
 
 namespace Quorvane {
@@ -22,6 +24,8 @@ public:
 
     bool hasHardBlock() const;
     bool hasTimecodeMismatch() const;
+    // The current pair's first hard finding: what the red line says.
+    std::optional<ReplaceWarning> hardBlock() const;
 
 signals:
     // The editor asked to see the queued pair that blocks the queue.

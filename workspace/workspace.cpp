@@ -1,5 +1,7 @@
 #include "workspace.h"
 
+#include "automatch.h"
+#include "pairchecks.h"
 #include "unicodetext.h"
 
 #include <algorithm>
@@ -130,14 +132,39 @@ std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
     return assets;
 }
 
+const RelinkPlan &Workspace::queuePlan() const
+{
+    const XmlTree *tree = m_document->xmlDoc().get();
+    const uint64_t revision = tree ? tree->revision() : 0;
+    if (!m_queuePlan || m_queuePlanTree != tree || m_queuePlanRevision != revision) {
+        m_queuePlan = planRelink(*m_document, m_queue, relinkOptions());
+        m_queuePlanTree = tree;
+        m_queuePlanRevision = revision;
+    }
+    return *m_queuePlan;
+}
+
+std::optional<MatchPair> Workspace::firstBlockedPair() const
+{
+    const RelinkPlan &plan = queuePlan();
+    if (const auto blocked = plan.firstBlockedPair())
+        return plan.pairs[*blocked];
+    return std::nullopt;
+}
+
 std::vector<ReplaceWarning> Workspace::warningsOf(const MediaAsset &source, const MediaAsset &replacement) const
 {
-    return m_document->warnings(source, replacement, m_repairTimecode);
+    return pairWarnings(*m_document, MatchPair(source, replacement), relinkOptions());
 }
 
 std::vector<ReplaceWarning> Workspace::warningsOf(const MatchPair &pair) const
 {
-    return m_document->warnings(pair, m_repairTimecode);
+    const RelinkPlan &plan = queuePlan();
+    for (size_t i = 0; i < plan.pairs.size(); ++i) {
+        if (plan.pairs[i].id == pair.id)
+            return plan.warnings[i];
+    }
+    return pairWarnings(*m_document, pair, relinkOptions());
 }
 
 bool Workspace::canAddPair() const
@@ -157,7 +184,8 @@ bool Workspace::canAddPair() const
 
 bool Workspace::canExecuteSinglePair() const
 {
-    return m_findAsset && m_replaceAsset && m_document->fpsCompatible(*m_findAsset, *m_replaceAsset);
+    // The same rule as the queue's: a pair with any hard block does not run.
+    return m_findAsset && m_replaceAsset && !hasHardBlock(warningsOf(*m_findAsset, *m_replaceAsset));
 }
 
 bool Workspace::canExecuteQueue() const
@@ -165,32 +193,18 @@ bool Workspace::canExecuteQueue() const
     return !m_queue.empty() && !queueHasHardBlock();
 }
 
-std::optional<MatchPair> Workspace::firstBlockedPair(const std::vector<MatchPair> &pairs) const
-{
-    for (const MatchPair &pair : pairs) {
-        if (hasHardBlock(warningsOf(pair)))
-            return pair;
-    }
-    return std::nullopt;
-}
-
-bool Workspace::queueHasHardBlock() const
-{
-    return firstBlockedPair().has_value();
-}
-
 void Workspace::autoDetectTC()
 {
-    if (m_findAsset && m_replaceAsset && m_document->getTCDelta(*m_findAsset, *m_replaceAsset) != 0)
+    if (!m_findAsset || !m_replaceAsset)
+        return;
+    const auto delta = startDifference(*m_findAsset, *m_replaceAsset);
+    if (!delta || !delta->isZero())
         setRepairTimecode(true);
 }
 
 void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement)
 {
-    const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const MatchPair &pair) {
-        return pair.source.id() == source.id() && pair.replacement.id() == replacement.id();
-    });
-    if (queued)
+    if (isQueued(m_queue, source.id(), replacement.id()))
         return;
     MatchPair pair(source, replacement);
     if (!hasHardBlock(warningsOf(source, replacement))) {
@@ -229,6 +243,7 @@ void Workspace::tryAddSelectedToQueue()
 
 void Workspace::resetState()
 {
+    m_queuePlan.reset();
     set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
     set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     set(m_selectedProjectIDs, {}, WorkspaceField::selectedProjectIDs);
@@ -291,12 +306,7 @@ void Workspace::timelineModeChanged()
 void Workspace::addSuggestedMatches()
 {
     auto queue = m_queue;
-    for (MatchPair &proposal : m_document->suggestMatches()) {
-        const bool queued = std::any_of(queue.begin(), queue.end(),
-                                        [&](const MatchPair &pair) { return pair.source.id() == proposal.source.id(); });
-        if (!queued)
-            queue.push_back(std::move(proposal));
-    }
+    appendProposals(queue, suggestMatches(*m_document));
     set(m_queue, std::move(queue), WorkspaceField::queue);
 }
 
@@ -324,12 +334,10 @@ void Workspace::executeSinglePair()
         return;
     const MediaAsset source = *m_findAsset;
     const MediaAsset replacement = *m_replaceAsset;
-    bool needsReview = false;
-    for (const ReplaceWarning &warning : warningsOf(source, replacement)) {
-        const bool waived = !warning.isHard && warning.message.find("Timecode") != std::string::npos && m_repairTimecode;
-        needsReview = needsReview || !waived;
-    }
-    if (!needsReview)
+    const auto warnings = warningsOf(source, replacement);
+    const bool review = std::any_of(warnings.begin(), warnings.end(),
+                                    [this](const ReplaceWarning &warning) { return needsReview(warning, m_repairTimecode); });
+    if (!review)
         executeQueue({ MatchPair(source, replacement) });
     else
         reviewPair(MatchPair(source, replacement));

@@ -3,6 +3,7 @@
 #include "fcpxmldocument.h"
 #include "observable.h"
 #include "platformservices.h"
+#include "relinkqueue.h"
 #include "sortkeys.h"
 
 #include <optional>
@@ -106,13 +107,15 @@ public:
     bool canExecuteSinglePair() const;
     bool canExecuteQueue() const;
     bool canSaveResult() const { return m_resultData.has_value(); }
-    // The first queued pair (or of pairs) with a hard block, in their order.
-    std::optional<MatchPair> firstBlockedPair() const { return firstBlockedPair(m_queue); }
-    std::optional<MatchPair> firstBlockedPair(const std::vector<MatchPair> &pairs) const;
-    // True when a queued pair has a hard warning; asked anew of the document each time.
-    bool queueHasHardBlock() const;
-    // A pair's warnings with the timecode fix as it is set now; a proposal's also say when
-    // other takes share its name.
+    // The relink plan of the queue with the timecode fix as set now: what executing it would
+    // write and each pair's findings. Made again when the queue, the option or the tree change.
+    const RelinkPlan &queuePlan() const;
+    // The first queued pair with a hard block, in queue order.
+    std::optional<MatchPair> firstBlockedPair() const;
+    // True when a queued pair has a hard block.
+    bool queueHasHardBlock() const { return queuePlan().isBlocked(); }
+    // A pair's findings with the timecode fix as set now: a queued pair's as the queue's plan has
+    // them (judged with the pairs before it), any other's on its own.
     std::vector<ReplaceWarning> warningsOf(const MediaAsset &source, const MediaAsset &replacement) const;
     std::vector<ReplaceWarning> warningsOf(const MatchPair &pair) const;
 
@@ -157,8 +160,11 @@ private:
     void set(T &field, T value, WorkspaceField which)
     {
         field = std::move(value);
+        if (which == WorkspaceField::queue || which == WorkspaceField::repairTimecode)
+            m_queuePlan.reset();
         m_changed.notify(which);
     }
+    RelinkOptions relinkOptions() const { return { m_repairTimecode }; }
 
     PlatformServices &m_services;
     std::unique_ptr<FCPXMLDocument> m_document;
@@ -187,14 +193,14 @@ private:
     bool m_showChanges = false;
     std::string m_projectFilter;
     std::string m_browserFilter;
+    // The queue's plan, with the tree and revision it was made on.
+    mutable std::optional<RelinkPlan> m_queuePlan;
+    mutable const XmlTree *m_queuePlanTree = nullptr;
+    mutable uint64_t m_queuePlanRevision = 0;
     Signal<WorkspaceField> m_changed;
 };
 
 // Whether an asset's name passes a filter text (empty passes all), case and accents aside.
 bool matchesFilter(const MediaAsset &asset, const std::string &filterKey);
-
-// The name the save panel proposes: characters that would make a path or an invalid name
-// ("/", "\", ":", control characters) become "-", and so does a name that is empty or only dots.
-std::string proposedSaveName(const std::string &filename);
 
 } // namespace Quorvane

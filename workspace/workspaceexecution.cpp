@@ -13,25 +13,24 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
 {
     if (pairs.empty())
         return;
-    // The fix may have been switched since the pairs were queued: a use that now falls wholly
-    // outside its replacement's media is not written.
-    if (m_document->xmlDoc()) {
-        if (auto blocked = firstBlockedPair(pairs)) {
-            reviewPair(std::move(*blocked));
-            return;
-        }
-    }
-    RelinkResult result;
+    // The plan is made again for exactly these pairs: one that is blocked now (the fix may have
+    // been switched since it was queued) goes to the warnings sheet and nothing is written.
+    RelinkRun run;
     try {
-        result = m_document->replaceBatch(pairs, m_repairTimecode);
+        run = runRelink(*m_document, pairs, relinkOptions());
     } catch (const std::exception &error) {
         setLoadError(std::string(error.what()));
         return;
     }
-    set(m_resultData, std::optional<std::string>(std::move(result.data)), WorkspaceField::resultData);
-    set(m_replaceCount, result.count, WorkspaceField::replaceCount);
-    set(m_resultFilename, std::move(result.filename), WorkspaceField::resultFilename);
-    set(m_relinkChanges, std::move(result.changes), WorkspaceField::relinkChanges);
+    if (!run.isWritten) {
+        reviewPair(run.plan.pairs[*run.plan.firstBlockedPair()]);
+        return;
+    }
+    m_queuePlan.reset();
+    set(m_resultData, std::optional<std::string>(m_document->xmlDoc()->serialise()), WorkspaceField::resultData);
+    set(m_replaceCount, run.count, WorkspaceField::replaceCount);
+    set(m_resultFilename, relinkedFileName(m_document->projectName()), WorkspaceField::resultFilename);
+    set(m_relinkChanges, std::move(run.changes), WorkspaceField::relinkChanges);
     setShowSuccessAlert(true);
 
     auto relinked = m_successfullyRelinkedIDs;
@@ -46,22 +45,9 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         clearQueue();
 }
 
-std::string proposedSaveName(const std::string &filename)
-{
-    std::string name = filename;
-    for (char &c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F)
-            c = '-';
-    }
-    if (name.find_first_not_of('.') == std::string::npos)
-        name = "-";
-    return name;
-}
-
 void Workspace::saveResult()
 {
-    m_services.showSavePanel(proposedSaveName(m_resultFilename), [this](std::optional<std::filesystem::path> chosen) {
+    m_services.showSavePanel(cleanFileName(m_resultFilename), [this](std::optional<std::filesystem::path> chosen) {
         if (!chosen || !m_resultData)
             return;
         if (auto failure = m_services.writeFile(*chosen, *m_resultData))
@@ -73,7 +59,7 @@ void Workspace::saveReport()
 {
     const std::string stem = m_resultFilename.size() > 7 && m_resultFilename.ends_with(".fcpxml")
             ? m_resultFilename.substr(0, m_resultFilename.size() - 7) : m_resultFilename;
-    m_services.showReportSavePanel(proposedSaveName(stem + " Changes.csv"), [this](std::optional<std::filesystem::path> chosen) {
+    m_services.showReportSavePanel(cleanFileName(stem + " Changes.csv"), [this](std::optional<std::filesystem::path> chosen) {
         if (!chosen)
             return;
         const bool isJson = asciiLower(chosen->extension().string()) == ".json";

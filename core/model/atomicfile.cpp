@@ -9,16 +9,32 @@
 
 namespace Quorvane {
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path &path,
-                                               const std::function<void(const std::function<void(std::string_view)> &)> &produce,
-                                               bool replaceExisting)
+AtomicFile::AtomicFile(std::filesystem::path path) : m_path(std::move(path))
 {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const std::filesystem::path folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + m_path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        m_error = errno;
+        return;
+    }
+    ::close(fd);
+    m_temporary = pattern;
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+std::optional<std::string> AtomicFile::write(const ContentProducer &produce)
+{
+    if (m_error != 0)
+        return std::string(std::strerror(m_error));
+    const int fd = ::open(m_temporary.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0)
         return std::string(std::strerror(errno));
-    const std::string temporary = pattern;
 
     int error = 0;
     auto writeAll = [&](std::string_view bytes) {
@@ -51,7 +67,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path &path
     // A new file gets the usual permissions; a replaced one keeps its own.
     struct stat existing {};
     mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (::stat(m_path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -64,31 +80,48 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path &path
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-
-    if (error == 0) {
-        if (replaceExisting) {
-            if (::rename(temporary.c_str(), path.c_str()) != 0)
-                error = errno;
-        } else if (::link(temporary.c_str(), path.c_str()) == 0) {
-            // link() refuses an existing name, so nothing can be replaced in between.
-            ::unlink(temporary.c_str());
-            return std::nullopt;
-        } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
-            // Volumes without hard links (exFAT, some network shares): check, then rename.
-            struct stat target {};
-            if (::stat(path.c_str(), &target) == 0)
-                error = EEXIST;
-            else if (::rename(temporary.c_str(), path.c_str()) != 0)
-                error = errno;
-        } else {
-            error = errno;
-        }
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
+    if (error != 0)
         return std::string(std::strerror(error));
-    }
+    m_isWritten = true;
     return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::commit(bool replaceExisting)
+{
+    if (m_error != 0)
+        return std::string(std::strerror(m_error));
+    if (!m_isWritten)
+        return std::string(std::strerror(EIO));
+    int error = 0;
+    if (replaceExisting) {
+        if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+            error = errno;
+    } else if (::link(m_temporary.c_str(), m_path.c_str()) == 0) {
+        // link() refuses an existing name, so nothing can be replaced in between.
+        ::unlink(m_temporary.c_str());
+    } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
+        // Volumes without hard links (exFAT, some network shares): check, then rename.
+        struct stat target {};
+        if (::stat(m_path.c_str(), &target) == 0)
+            error = EEXIST;
+        else if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+            error = errno;
+    } else {
+        error = errno;
+    }
+    if (error != 0)
+        return std::string(std::strerror(error));
+    m_temporary.clear();
+    return std::nullopt;
+}
+
+std::optional<std::string> writeFileAtomically(const std::filesystem::path &path, const ContentProducer &produce,
+                                               bool replaceExisting)
+{
+    AtomicFile file(path);
+    if (auto failure = file.write(produce))
+        return failure;
+    return file.commit(replaceExisting);
 }
 
 } // namespace Quorvane

@@ -8,12 +8,35 @@
 
 namespace Quorvane {
 
-// Writes a file through a temporary file in the same folder and a rename, so that a failed
-// or interrupted write never leaves a partial file in place of an existing one.
-// produce hands the content to its sink in pieces. With replaceExisting false, an existing
-// file is never replaced. Returns the reason on failure ("File exists", "Permission denied").
-std::optional<std::string> writeFileAtomically(const std::filesystem::path &path,
-                                               const std::function<void(const std::function<void(std::string_view)> &)> &produce,
+using ContentProducer = std::function<void(const std::function<void(std::string_view)> &)>;
+
+// A file written under a temporary name in the folder it goes to and put in place by commit(), so
+// that a failed or interrupted write never leaves a partial file, and so that several files can
+// be prepared before any of them appears. The temporary file is removed unless committed.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(std::filesystem::path path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Writes what produce hands to its sink (in pieces) and flushes it to the disk. Returns the
+    // reason on failure ("Permission denied", "No space left on device").
+    std::optional<std::string> write(const ContentProducer &produce);
+    // Puts the written file in place. With replaceExisting false, an existing file is never
+    // replaced ("File exists").
+    std::optional<std::string> commit(bool replaceExisting);
+
+private:
+    std::filesystem::path m_path;
+    std::string m_temporary;
+    int m_error = 0;
+    bool m_isWritten = false;
+};
+
+// Writes a file in one go through an AtomicFile. Returns the reason on failure.
+std::optional<std::string> writeFileAtomically(const std::filesystem::path &path, const ContentProducer &produce,
                                                bool replaceExisting);
 
 } // namespace Quorvane

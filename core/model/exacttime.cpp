@@ -1,8 +1,5 @@
 #include "exacttime.h"
 
-#include "fcpxmltime.h"
-
-#include <algorithm>
 
 namespace Quorvane {
 
@@ -28,93 +25,6 @@ Int gcd(Int a, Int b)
         b = t;
     }
     return a;
-}
-
-std::string toDecimal(Int v)
-{
-    if (v == 0)
-        return "0";
-    const bool negative = v < 0;
-    v = absolute(v);
-    std::string digits;
-    while (v > 0) {
-        digits += static_cast<char>('0' + static_cast<int>(v % 10));
-        v /= 10;
-    }
-    if (negative)
-        digits += '-';
-    std::reverse(digits.begin(), digits.end());
-    return digits;
-}
-
-// Reads a decimal number text (the grammar of parseStrictNumber) into an exact fraction.
-enum class Reading { ok, notANumber, tooLarge };
-
-Reading readExactNumber(std::string_view text, ExactTime &out)
-{
-    if (!parseStrictNumber(text))
-        return Reading::notANumber;
-    bool negative = false;
-    size_t i = 0;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    Int mantissa = 0;
-    int scale = 0; // value = mantissa * 10^scale
-    bool inFraction = false;
-    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-        if (text[i] == '.') {
-            inFraction = true;
-            continue;
-        }
-        if (mantissa == 0 && text[i] == '0') {
-            if (inFraction)
-                --scale;
-            continue;
-        }
-        mantissa = mantissa * 10 + (text[i] - '0');
-        if (inFraction)
-            --scale;
-        if (mantissa > limit)
-            return Reading::tooLarge;
-    }
-    if (i < text.size()) {
-        const std::string_view exponentText = text.substr(i + 1);
-        long exponent = 0;
-        bool exponentNegative = false;
-        size_t j = 0;
-        if (exponentText[j] == '+' || exponentText[j] == '-')
-            exponentNegative = exponentText[j++] == '-';
-        for (; j < exponentText.size(); ++j) {
-            exponent = exponent * 10 + (exponentText[j] - '0');
-            if (exponent > 1000)
-                break;
-        }
-        if (mantissa != 0 && exponent > 60)
-            return Reading::tooLarge;
-        scale += static_cast<int>(exponentNegative ? -std::min(exponent, 1000L) : std::min(exponent, 1000L));
-    }
-    if (mantissa == 0) {
-        out = ExactTime();
-        return Reading::ok;
-    }
-    if (scale > 30 || scale < -30)
-        return Reading::tooLarge;
-    Int power = 1;
-    for (int k = 0; k < (scale < 0 ? -scale : scale); ++k)
-        power *= 10;
-    const Int numerator = negative ? -mantissa : mantissa;
-    std::optional<ExactTime> made;
-    if (scale >= 0) {
-        if (mantissa > limit / power)
-            return Reading::tooLarge;
-        made = ExactTime::make(numerator * power, 1);
-    } else {
-        made = ExactTime::make(numerator, power);
-    }
-    if (!made)
-        return Reading::tooLarge;
-    out = *made;
-    return Reading::ok;
 }
 
 } // namespace
@@ -156,9 +66,43 @@ std::optional<ExactTime> ExactTime::plus(const ExactTime &other) const
 
 std::optional<ExactTime> ExactTime::minus(const ExactTime &other) const
 {
-    ExactTime negated = other;
-    negated.m_num = -other.m_num;
-    return plus(negated);
+    return plus(other.negated());
+}
+
+ExactTime ExactTime::negated() const
+{
+    ExactTime t = *this;
+    t.m_num = -m_num;
+    return t;
+}
+
+std::optional<ExactTime> ExactTime::times(const ExactTime &factor) const
+{
+    // Cross-reduce first so that the products stay as small as the result.
+    const Int a = gcd(m_num, factor.m_den);
+    const Int b = gcd(factor.m_num, m_den);
+    const Int n1 = a > 1 ? m_num / a : m_num;
+    const Int d2 = a > 1 ? factor.m_den / a : factor.m_den;
+    const Int n2 = b > 1 ? factor.m_num / b : factor.m_num;
+    const Int d1 = b > 1 ? m_den / b : m_den;
+    Int n, d;
+    if (__builtin_mul_overflow(n1, n2, &n) || __builtin_mul_overflow(d1, d2, &d))
+        return std::nullopt;
+    return make(n, d);
+}
+
+std::optional<ExactTime> ExactTime::dividedBy(const ExactTime &divisor) const
+{
+    if (divisor.m_num == 0)
+        return std::nullopt;
+    ExactTime reciprocal;
+    reciprocal.m_num = divisor.m_den;
+    reciprocal.m_den = divisor.m_num;
+    if (reciprocal.m_den < 0) {
+        reciprocal.m_num = -reciprocal.m_num;
+        reciprocal.m_den = -reciprocal.m_den;
+    }
+    return times(reciprocal);
 }
 
 std::strong_ordering ExactTime::operator<=>(const ExactTime &other) const
@@ -186,59 +130,6 @@ std::strong_ordering ExactTime::operator<=>(const ExactTime &other) const
         c = nextC;
         d = nextD;
     }
-}
-
-std::string ExactTime::toText() const
-{
-    // The decimal form is exact when the denominator divides 10^6.
-    constexpr Int million = 1000000;
-    if (million % m_den == 0) {
-        const Int scaled = m_num * (million / m_den);
-        const bool negative = scaled < 0;
-        const Int magnitude = absolute(scaled);
-        std::string text = (negative ? "-" : "") + toDecimal(magnitude / million);
-        std::string fraction = toDecimal(magnitude % million);
-        if (magnitude % million != 0) {
-            fraction.insert(0, 6 - fraction.size(), '0');
-            fraction.erase(fraction.find_last_not_of('0') + 1);
-            text += "." + fraction;
-        }
-        return text + "s";
-    }
-    return toDecimal(m_num) + "/" + toDecimal(m_den) + "s";
-}
-
-std::optional<ExactTime> parseExactTime(const std::optional<std::string> &text)
-{
-    if (!text)
-        return ExactTime();
-    std::string rest;
-    const auto pieces = splitTimeText(*text, rest);
-    ExactTime value;
-    if (pieces.size() != 2) {
-        switch (readExactNumber(rest, value)) {
-        case Reading::ok: return value;
-        case Reading::notANumber: return ExactTime();
-        case Reading::tooLarge: return std::nullopt;
-        }
-    }
-    ExactTime numerator;
-    ExactTime denominator = *ExactTime::make(1, 1);
-    if (readExactNumber(pieces[0], numerator) == Reading::tooLarge)
-        return std::nullopt;
-    const Reading d = readExactNumber(pieces[1], denominator);
-    if (d == Reading::tooLarge)
-        return std::nullopt;
-    if (d == Reading::notANumber)
-        denominator = *ExactTime::make(1, 1);
-    if (denominator.isZero())
-        return std::nullopt;
-    // (a/b) / (c/d) = (a*d) / (b*c)
-    Int n, m;
-    if (__builtin_mul_overflow(numerator.numerator(), denominator.denominator(), &n)
-        || __builtin_mul_overflow(numerator.denominator(), denominator.numerator(), &m))
-        return std::nullopt;
-    return ExactTime::make(n, m);
 }
 
 } // namespace Quorvane

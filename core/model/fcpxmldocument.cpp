@@ -1,8 +1,9 @@
 #include "fcpxmldocument.h"
 
 #include "asciitext.h"
-#include "exacttime.h"
+#include "fcpxmltime.h"
 #include "fileurl.h"
+#include "timelineposition.h"
 
 #include <cerrno>
 #include <charconv>
@@ -153,7 +154,8 @@ void FCPXMLDocument::reset()
     setIsEventXML(false);
     setAssets({});
     setUsedAssetIDs({});
-    m_formatIDs.clear();
+    m_assetIndex.clear();
+    m_formats.clear();
     m_xmlDoc.reset();
     m_sequence = {};
     m_resources = {};
@@ -199,7 +201,7 @@ void FCPXMLDocument::parse(std::string data)
     XmlElement resources;
     bool hasEvent = false;
     bool hasEventClips = false;
-    std::unordered_set<std::string> formatIDs;
+    std::unordered_map<std::string, std::optional<std::string>> formats;
     tree->forEachElement([&](const XmlElement &element) {
         // The name once, then comparisons that look at its length first.
         const std::string_view name = element.name();
@@ -212,13 +214,13 @@ void FCPXMLDocument::parse(std::string data)
                 resources = element;
         } else if (name == "format") {
             if (auto id = element.attribute("id"))
-                formatIDs.emplace(*id);
+                formats.try_emplace(std::string(*id), optionalText(element, "frameDuration"));
         } else if (!hasEventClips && isEventClip(element)) {
             hasEventClips = element.parent().hasName("event");
         }
     });
 
-    m_formatIDs = std::move(formatIDs);
+    m_formats = std::move(formats);
     if (projects.empty())
         throw hasEvent ? FCPXMLError::isEventNotProject() : FCPXMLError::noProject();
     std::vector<std::string> names;
@@ -248,6 +250,9 @@ void FCPXMLDocument::selectProject(size_t index)
 {
     if (!m_xmlDoc || index >= m_projects.size())
         return;
+    // Refused before anything changes: the loaded bytes hold the same projects as the tree.
+    if (!m_projects[index].firstChild("sequence"))
+        throw FCPXMLError::noSequence();
     if (m_xmlDoc->isModified())
         parse(m_xmlDoc->originalBytes());
     useProject(index);
@@ -260,19 +265,45 @@ const std::vector<AssetUse> &FCPXMLDocument::usesOf(const std::string &assetID) 
     return found == m_reach.uses().end() ? none : found->second;
 }
 
-const std::vector<XmlElement> &FCPXMLDocument::referencesTo(const std::string &assetID) const
+const std::vector<AssetReference> &FCPXMLDocument::referencesTo(const std::string &assetID) const
 {
-    if (!m_referencesByID) {
+    static const std::vector<AssetReference> none;
+    if (!m_xmlDoc)
+        return none;
+    if (!m_referencesByID || m_referencesRevision != m_xmlDoc->revision()) {
+        m_referencesRevision = m_xmlDoc->revision();
         m_referencesByID.emplace();
         for (const AssetReference &reference : m_reach.references()) {
             if (auto ref = reference.element.attribute("ref"))
-                (*m_referencesByID)[std::string(*ref)].push_back(reference.element);
+                (*m_referencesByID)[std::string(*ref)].push_back(reference);
         }
     }
-    static const std::vector<XmlElement> none;
     const auto found = m_referencesByID->find(assetID);
     return found == m_referencesByID->end() ? none : found->second;
 }
+
+const MediaAsset *FCPXMLDocument::assetWithID(std::string_view id) const
+{
+    const auto found = m_assetIndex.find(id);
+    return found == m_assetIndex.end() ? nullptr : &m_assets[found->second];
+}
+
+namespace {
+
+// "48000", "48k" or "44.1k" as samples per second.
+std::optional<int64_t> readAudioRate(std::optional<std::string_view> text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    const bool kilo = text->back() == 'k';
+    const auto value = readTime(kilo ? text->substr(0, text->size() - 1) : *text);
+    const auto hertz = value && kilo ? value->times(*ExactTime::make(1000, 1)) : value;
+    if (!hertz || hertz->denominator() != 1 || hertz->numerator() <= 0 || hertz->numerator() > INT64_MAX)
+        return std::nullopt;
+    return static_cast<int64_t>(hertz->numerator());
+}
+
+} // namespace
 
 void FCPXMLDocument::extract()
 {
@@ -294,31 +325,41 @@ void FCPXMLDocument::extract()
     int index = 0;
     for (const XmlElement &asset : m_resources.children("asset")) {
         const int originalIndex = index++;
-        const std::string id(asset.attribute("id").value_or(""));
-        if (id.empty())
+        MediaAssetFields fields;
+        fields.id = std::string(asset.attribute("id").value_or(""));
+        if (fields.id.empty())
             continue;
+        fields.name = std::string(asset.attribute("name").value_or(""));
+        fields.start = optionalText(asset, "start");
+        fields.duration = optionalText(asset, "duration");
         // The first media-rep carries the path, whatever its kind (original or proxy).
-        std::optional<std::string_view> source;
         if (const XmlElement rep = asset.firstChild("media-rep"))
-            source = rep.attribute("src");
-        if (!source)
-            source = asset.attribute("src");
-        std::optional<std::string> srcPath;
-        if (source)
-            srcPath = mediaPathFromSource(*source);
-
-        std::optional<std::string> formatID = optionalText(asset, "format");
-        FormatInfo format;
-        if (formatID) {
-            if (auto found = formats.find(*formatID); found != formats.end())
-                format = found->second;
+            fields.sourceURL = optionalText(rep, "src");
+        if (!fields.sourceURL)
+            fields.sourceURL = optionalText(asset, "src");
+        if (fields.sourceURL)
+            fields.srcPath = mediaPathFromSource(*fields.sourceURL);
+        fields.formatID = optionalText(asset, "format");
+        if (fields.formatID) {
+            if (auto found = formats.find(*fields.formatID); found != formats.end()) {
+                fields.frameDuration = found->second.frameDuration;
+                fields.width = found->second.width;
+                fields.height = found->second.height;
+            }
         }
-        assets.emplace_back(id, std::string(asset.attribute("name").value_or("")),
-                            optionalText(asset, "duration"), std::move(formatID),
-                            std::move(format.frameDuration), format.width, format.height,
-                            std::move(srcPath), asset, originalIndex);
+        fields.hasVideo = asset.attribute("hasVideo") == std::optional<std::string_view>("1");
+        fields.hasAudio = asset.attribute("hasAudio") == std::optional<std::string_view>("1");
+        if (auto channels = asset.attribute("audioChannels"))
+            fields.audioChannels = parseWholeInteger(*channels);
+        fields.audioRate = readAudioRate(asset.attribute("audioRate"));
+        fields.originalIndex = originalIndex;
+        fields.element = asset.link();
+        assets.emplace_back(std::move(fields));
     }
     setAssets(std::move(assets));
+    m_assetIndex.clear();
+    for (size_t i = 0; i < m_assets.size(); ++i)
+        m_assetIndex.try_emplace(m_assets[i].id(), i);
 
     // What the timeline uses, also through compound and multicam clips; the media of a `clip`
     // sits on its inner `video` and `audio` elements, which count too.
@@ -357,19 +398,13 @@ bool FCPXMLDocument::needsWorkflowGuide() const
 
 std::optional<std::string> FCPXMLDocument::sequenceTimecode(const std::string &position) const
 {
-    if (!m_sequence || !m_resources)
+    if (!m_sequence)
         return std::nullopt;
     const auto formatID = m_sequence.attribute("format");
-    std::optional<std::string> frameDuration;
-    for (const XmlElement &format : m_resources.children("format")) {
-        if (formatID && format.attribute("id") == formatID) {
-            frameDuration = optionalText(format, "frameDuration");
-            break;
-        }
-    }
-    const auto rate = frameDuration ? parseExactTime(frameDuration) : std::nullopt;
-    const auto offset = parseExactTime(position);
-    const auto tcStart = parseExactTime(optionalText(m_sequence, "tcStart"));
+    const auto frameDuration = formatID ? formatFrameDuration(*formatID) : std::nullopt;
+    const auto rate = frameDuration ? readTime(*frameDuration) : std::nullopt;
+    const auto offset = readTime(position);
+    const auto tcStart = timeAttribute(m_sequence, "tcStart");
     const auto time = offset && tcStart ? offset->plus(*tcStart) : std::nullopt;
     if (!rate || !time)
         return std::nullopt;
@@ -378,7 +413,13 @@ std::optional<std::string> FCPXMLDocument::sequenceTimecode(const std::string &p
 
 bool FCPXMLDocument::hasFormat(std::string_view formatID) const
 {
-    return m_formatIDs.count(std::string(formatID)) > 0;
+    return m_formats.count(std::string(formatID)) > 0;
+}
+
+std::optional<std::string> FCPXMLDocument::formatFrameDuration(std::string_view formatID) const
+{
+    const auto found = m_formats.find(std::string(formatID));
+    return found == m_formats.end() ? std::nullopt : found->second;
 }
 
 } // namespace Quorvane

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "changereport.h"
 #include "fcpxmlerror.h"
-#include "matchpair.h"
 #include "mediaasset.h"
 #include "observable.h"
 #include "timelinereach.h"
@@ -17,27 +15,18 @@
 
 namespace Quorvane {
 
-// What a relink produced: the rewritten document's bytes, the number of timeline elements
-// rewritten, the name proposed for the new file and what changed, element by element.
-struct RelinkResult
-{
-    std::string data;
-    int count = 0;
-    std::string filename;
-    std::vector<RelinkChange> changes;
-};
-
 // The published fields of FCPXMLDocument, named in change notifications.
 enum class DocumentField { assets, version, projectName, usedAssetIDs, isEventXML, projects };
 
-// One loaded FCPXML export: its tree, its project sequence and resources, and the asset
-// records the rest of the application works with. Published fields notify subscribers
-// whenever they are set. The relink operations are virtual so that tests can stand in.
+// One loaded FCPXML export: its tree, its projects, the selected project's sequence and the asset
+// records the rest of the application works with, and where the timeline uses each. Published
+// fields notify subscribers whenever they are set. Relinking is not its business: the engine
+// (core/relink) reads it and rewrites its tree.
 class FCPXMLDocument
 {
 public:
     FCPXMLDocument();
-    virtual ~FCPXMLDocument();
+    ~FCPXMLDocument();
     FCPXMLDocument(const FCPXMLDocument &) = delete;
     FCPXMLDocument &operator=(const FCPXMLDocument &) = delete;
 
@@ -58,8 +47,13 @@ public:
     // Where a project asset is used: the timeline and/or the compound and multicam clips that
     // hold it; empty for an asset the timeline does not use.
     const std::vector<AssetUse> &usesOf(const std::string &assetID) const;
-    // The elements in the timeline's reach whose `ref` names the asset now.
-    const std::vector<XmlElement> &referencesTo(const std::string &assetID) const;
+    // The elements in the timeline's reach whose `ref` names the asset now (the index follows the
+    // tree's changes).
+    const std::vector<AssetReference> &referencesTo(const std::string &assetID) const;
+    // What the selected project's timeline plays: its references, with the media holding each.
+    const TimelineReach &reach() const { return m_reach; }
+    // The listed asset with this identifier (the first of an id); null when there is none.
+    const MediaAsset *assetWithID(std::string_view id) const;
 
     [[nodiscard]] Subscription subscribe(std::function<void(const DocumentField &)> listener)
     {
@@ -83,43 +77,8 @@ public:
     void reset();
     // Works on another project of the loaded file: its assets and uses are derived again from
     // the bytes as loaded, so relinks made since are dropped. Throws FCPXMLError.noSequence
-    // when that project has none.
+    // when that project has none, and then leaves the document as it was.
     void selectProject(size_t index);
-
-    // Whether replacement's frame rate may stand in for source's.
-    virtual bool fpsCompatible(const MediaAsset &source, const MediaAsset &replacement) const;
-    // Replacement's media start minus source's (asset `start`), in seconds.
-    virtual double tcDelta(const MediaAsset &source, const MediaAsset &replacement) const;
-    // Forwards to tcDelta.
-    virtual double getTCDelta(const MediaAsset &source, const MediaAsset &replacement) const;
-    // The preflight findings of a pair, in their fixed order, then how its uses lie in the
-    // replacement's media with the timecode fix on or off.
-    virtual std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement,
-                                                 bool repairTimecode) const;
-    // A pair's findings: the above, then for a proposal with alternatives that several clips
-    // share its name.
-    std::vector<ReplaceWarning> warnings(const MatchPair &pair, bool repairTimecode) const;
-    // The same with the timecode fix on, as a new window starts.
-    std::vector<ReplaceWarning> warnings(const MediaAsset &source, const MediaAsset &replacement) const
-    {
-        return warnings(source, replacement, true);
-    }
-    // One proposal per offline project asset whose name stem and frame rate match an event asset.
-    virtual std::vector<MatchPair> suggestMatches() const;
-    // Rewrites the timeline for the pairs, in order, and serialises the document. Throws
-    // FCPXMLError("No document or sequence loaded.") when nothing is loaded.
-    virtual RelinkResult replaceBatch(const std::vector<MatchPair> &pairs, bool repairTimecode);
-
-    // The rewriting part of replaceBatch: returns the count and leaves the tree rewritten,
-    // for callers that stream the bytes themselves (xmlDoc()->serialise(sink)). Appends what
-    // changed to changes when given.
-    int relinkInPlace(const std::vector<MatchPair> &pairs, bool repairTimecode,
-                      std::vector<RelinkChange> *changes = nullptr);
-    // The shift the timecode fix applies for a pair: the exact media start difference, or
-    // nullopt when it is 0 or not finite (nothing moves then).
-    std::optional<ExactTime> timecodeShift(const MediaAsset &source, const MediaAsset &replacement) const;
-    // The name replaceBatch proposes for the new file.
-    std::string relinkedFilename() const { return m_projectName + "-Relinked.fcpxml"; }
 
     // A timeline position (from the sequence's start, as the change report gives it) as the
     // editor reads it in the timeline: timecode from the sequence's `tcStart` at its format's
@@ -128,6 +87,8 @@ public:
 
     // Whether some `format` element anywhere in the document has this `id`.
     bool hasFormat(std::string_view formatID) const;
+    // The `frameDuration` of the first `format` with this `id`; nullopt when there is none.
+    std::optional<std::string> formatFrameDuration(std::string_view formatID) const;
 
 private:
     void setAssets(std::vector<MediaAsset> assets);
@@ -152,9 +113,13 @@ private:
     size_t m_selectedProject = 0;
     bool m_hasEventClips = false;
     TimelineReach m_reach;
-    // The reach's references by their current `ref`; made when first asked, dropped by a relink.
-    mutable std::optional<std::unordered_map<std::string, std::vector<XmlElement>>> m_referencesByID;
-    std::unordered_set<std::string> m_formatIDs; // every format/@id, for the format check
+    // The reach's references by their current `ref`; made when first asked, again after the tree
+    // changed (its revision then differs).
+    mutable std::optional<std::unordered_map<std::string, std::vector<AssetReference>>> m_referencesByID;
+    mutable uint64_t m_referencesRevision = 0;
+    std::unordered_map<std::string_view, size_t> m_assetIndex; // by id, into m_assets
+    // Every format/@id, with its frameDuration, for the format check and conformed clips.
+    std::unordered_map<std::string, std::optional<std::string>> m_formats;
     Signal<DocumentField> m_changed;
 };
 

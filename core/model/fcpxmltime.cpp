@@ -1,155 +1,155 @@
 #include "fcpxmltime.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
-#include <string>
-#if defined(__APPLE__)
-#include <xlocale.h>
-#endif
-#include <vector>
+#include <algorithm>
+#include <cstdint>
 
 namespace Quorvane {
 
 namespace {
+
+using Int = Int128;
+
+// Mantissas and exponents past these are not times anyone writes; they read as too large.
+constexpr Int mantissaLimit = Int(1) << 100;
+constexpr int exponentLimit = 30;
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-// The C-locale decimal grammar: [+-]? (d+ (. d*)? | . d+) ([eE] [+-]? d+)?
-bool isDecimalNumber(std::string_view t)
+// Whole digits (at least one) as a number below the limit.
+std::optional<Int> readDigits(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    Int value = 0;
+    for (char c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > mantissaLimit)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// A C-locale decimal number, [+-]? (d+ (. d*)? | . d+) ([eE] [+-]? d+)?, read exactly.
+std::optional<ExactTime> readDecimal(std::string_view text)
 {
     size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    Int mantissa = 0;
+    int scale = 0; // value = mantissa * 10^scale
     size_t digits = 0;
-    while (i < t.size() && isDigit(t[i]))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && isDigit(t[i]))
-            ++i, ++digits;
+    bool inFraction = false;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (!isDigit(text[i]))
+            return std::nullopt;
+        ++digits;
+        if (mantissa == 0 && text[i] == '0') {
+            scale -= inFraction ? 1 : 0;
+            continue;
+        }
+        mantissa = mantissa * 10 + (text[i] - '0');
+        scale -= inFraction ? 1 : 0;
+        if (mantissa > mantissaLimit)
+            return std::nullopt;
     }
     if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        size_t exponentDigits = 0;
-        while (i < t.size() && isDigit(t[i]))
-            ++i, ++exponentDigits;
-        if (exponentDigits == 0)
-            return false;
+        return std::nullopt;
+    if (i < text.size()) {
+        std::string_view exponentText = text.substr(i + 1);
+        bool exponentNegative = false;
+        if (!exponentText.empty() && (exponentText[0] == '+' || exponentText[0] == '-')) {
+            exponentNegative = exponentText[0] == '-';
+            exponentText.remove_prefix(1);
+        }
+        if (exponentText.empty() || !std::all_of(exponentText.begin(), exponentText.end(), isDigit))
+            return std::nullopt;
+        long exponent = 0;
+        for (char c : exponentText)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000L);
+        scale += static_cast<int>(exponentNegative ? -exponent : exponent);
     }
-    return i == t.size();
+    if (mantissa == 0)
+        return ExactTime();
+    if (scale > exponentLimit || scale < -exponentLimit)
+        return std::nullopt;
+    Int power = 1;
+    for (int k = 0; k < std::abs(scale); ++k)
+        power *= 10;
+    const Int numerator = negative ? -mantissa : mantissa;
+    if (scale >= 0) {
+        Int product;
+        if (__builtin_mul_overflow(numerator, power, &product))
+            return std::nullopt;
+        return ExactTime::make(product, 1);
+    }
+    return ExactTime::make(numerator, power);
+}
+
+std::string toDecimal(Int v)
+{
+    if (v == 0)
+        return "0";
+    const bool negative = v < 0;
+    std::string digits;
+    while (v != 0) {
+        const int digit = static_cast<int>(v % 10);
+        digits += static_cast<char>('0' + (digit < 0 ? -digit : digit));
+        v /= 10;
+    }
+    if (negative)
+        digits += '-';
+    std::reverse(digits.begin(), digits.end());
+    return digits;
 }
 
 } // namespace
 
-std::optional<double> parseStrictNumber(std::string_view text)
+std::optional<ExactTime> readTime(std::string_view text)
 {
-    if (!isDecimalNumber(text))
+    if (!text.empty() && text.back() == 's')
+        text.remove_suffix(1);
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return readDecimal(text);
+
+    std::string_view numeratorText = text.substr(0, slash);
+    bool negative = false;
+    if (!numeratorText.empty() && (numeratorText[0] == '+' || numeratorText[0] == '-')) {
+        negative = numeratorText[0] == '-';
+        numeratorText.remove_prefix(1);
+    }
+    const auto numerator = readDigits(numeratorText);
+    const auto denominator = readDigits(text.substr(slash + 1));
+    if (!numerator || !denominator)
         return std::nullopt;
-    if (text.front() == '+')
-        text.remove_prefix(1);
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size())
+    return ExactTime::make(negative ? -*numerator : *numerator, *denominator);
+}
+
+std::optional<ExactTime> timeAttribute(const XmlElement &element, std::string_view name)
+{
+    const auto text = element.attribute(name);
+    return text ? readTime(*text) : ExactTime();
+}
+
+std::optional<std::string> writeTime(const ExactTime &time)
+{
+    constexpr Int maxNumerator = INT64_MAX;
+    constexpr Int maxDenominator = UINT32_MAX;
+    if (time.numerator() > maxNumerator || time.numerator() < -maxNumerator || time.denominator() > maxDenominator)
         return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow reads as an infinity, underflow as zero, as strtod would.
-        const bool negative = text.front() == '-';
-        const size_t e = text.find_first_of("eE");
-        const bool hugeExponent = e != std::string_view::npos && text[e + 1] != '-';
-        if (hugeExponent)
-            return negative ? -HUGE_VAL : HUGE_VAL;
-        return negative ? -0.0 : 0.0;
-    }
-    return value;
-#else
-    // Standard libraries without floating-point from_chars: strtod in the C locale, whatever
-    // locale the application has set.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string copy(text);
-    return strtod_l(copy.c_str(), nullptr, cLocale);
-#endif
-}
-
-std::vector<std::string_view> splitTimeText(std::string_view text, std::string &scratch)
-{
-    scratch.clear();
-    for (char c : text) {
-        if (c != 's')
-            scratch += c;
-    }
-    std::vector<std::string_view> pieces;
-    const std::string_view rest = scratch;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t slash = rest.find('/', start);
-        if (slash == std::string_view::npos)
-            slash = rest.size();
-        if (slash > start)
-            pieces.push_back(rest.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return pieces;
-}
-
-double parseDoubleTime(const std::optional<std::string> &text)
-{
-    if (!text)
-        return 0;
-    std::string rest;
-    const auto pieces = splitTimeText(*text, rest);
-    if (rest.empty())
-        return 0;
-    if (pieces.size() == 2) {
-        const auto numerator = parseStrictNumber(pieces[0]);
-        const auto denominator = parseStrictNumber(pieces[1]);
-        if (numerator && denominator && *denominator != 0)
-            return *numerator / *denominator;
-    }
-    return parseStrictNumber(rest).value_or(0);
-}
-
-double parseTime(const std::optional<std::string> &text)
-{
-    if (!text)
-        return 0;
-    std::string rest;
-    const auto pieces = splitTimeText(*text, rest);
-    if (pieces.size() != 2)
-        return parseStrictNumber(rest).value_or(0);
-    const double numerator = parseStrictNumber(pieces[0]).value_or(0);
-    const double denominator = parseStrictNumber(pieces[1]).value_or(1);
-    return numerator / denominator;
-}
-
-std::string formatTime(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return "0s";
-    char buffer[400];
-    // printf rounds the exact binary value; ties go to even, as the number formatter does.
-    std::snprintf(buffer, sizeof buffer, "%.6f", seconds);
-    std::string text = buffer;
-    const size_t point = text.find('.');
-    if (point != std::string::npos) {
-        size_t last = text.find_last_not_of('0');
-        if (last == point)
-            --last;
-        text.erase(last + 1);
-    }
-    if (text == "-0")
-        text = "0";
-    return text + "s";
+    if (time.denominator() == 1)
+        return toDecimal(time.numerator()) + "s";
+    return toDecimal(time.numerator()) + "/" + toDecimal(time.denominator()) + "s";
 }
 
 } // namespace Quorvane

@@ -1,31 +1,29 @@
 #pragma once
 
+#include "exacttime.h"
+#include "xmltree.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Quorvane {
 
-// FCPXML time values are texts of seconds: a rational "1001/30000s" or a decimal "3600s".
+// FCPXML time values are texts of seconds. The DTD's forms are a rational "1001/30000s" (a 64-bit
+// numerator and a 32-bit denominator) and whole seconds "3600s"; other tools also write decimals
+// ("3603.6s"), which read exactly too. This is the one reader and the one writer of them.
 
-// Reads a whole text as a C-locale decimal number: optional sign, digits, optional fraction,
-// optional exponent, nothing around it. nullopt for anything else (blanks, "inf", hex).
-std::optional<double> parseStrictNumber(std::string_view text);
+// The value of a time text: an optional sign, then whole digits, a decimal, or digits "/" digits,
+// then an optional "s". nullopt when the text is none of these, its denominator is 0 ("1/0s") or
+// the value is too large to hold exactly.
+std::optional<ExactTime> readTime(std::string_view text);
 
-// The asset reader: absent, empty or malformed texts give 0; a fraction whose parts do not
-// both read, or whose denominator is 0, gives 0.
-double parseDoubleTime(const std::optional<std::string> &text);
+// A time attribute: a missing one reads as 0s (what FCPXML means by leaving `start` or `offset`
+// out); nullopt when it is written but does not read.
+std::optional<ExactTime> timeAttribute(const XmlElement &element, std::string_view name);
 
-// The document reader: a numerator that does not read counts as 0, a denominator that does
-// not read as 1; a zero denominator gives an infinity, 0/0 not-a-number.
-double parseTime(const std::optional<std::string> &text);
-
-// Decimal seconds with at most six fraction digits (half to even), trailing zeros dropped,
-// followed by "s": 3600 gives "3600s", 1/3 gives "0.333333s".
-std::string formatTime(double seconds);
-
-// Removes every lower-case "s" and splits the rest at "/", dropping empty pieces.
-std::vector<std::string_view> splitTimeText(std::string_view text, std::string &scratch);
+// A time as the DTD writes it: "N/Ds" in lowest terms, or "Ns" for whole seconds. nullopt when the
+// numerator does not fit 64 bits or the denominator 32 bits.
+std::optional<std::string> writeTime(const ExactTime &time);
 
 } // namespace Quorvane

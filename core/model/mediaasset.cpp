@@ -5,28 +5,11 @@
 #include "fcpxmltime.h"
 
 #include <array>
-#include <cmath>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 
 namespace Quorvane {
-
-MediaAsset::MediaAsset(std::string id, std::string name, std::optional<std::string> duration,
-                       std::optional<std::string> formatID, std::optional<std::string> frameDuration,
-                       std::optional<int64_t> width, std::optional<int64_t> height,
-                       std::optional<std::string> srcPath, XmlElement xmlElement, int originalIndex)
-    : m_id(std::move(id)),
-      m_name(std::move(name)),
-      m_duration(std::move(duration)),
-      m_formatID(std::move(formatID)),
-      m_frameDuration(std::move(frameDuration)),
-      m_width(width),
-      m_height(height),
-      m_srcPath(std::move(srcPath)),
-      m_xmlElement(std::move(xmlElement)),
-      m_originalIndex(originalIndex)
-{
-}
 
 std::string lastPathComponent(std::string_view path)
 {
@@ -48,15 +31,15 @@ std::string pathExtension(std::string_view path)
 
 std::string MediaAsset::displayName() const
 {
-    return m_name.empty() ? m_id : m_name;
+    return m.name.empty() ? m.id : m.name;
 }
 
 bool MediaAsset::fileExists() const
 {
-    if (!m_srcPath)
+    if (!m.srcPath)
         return false;
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(*m_srcPath), error);
+    return std::filesystem::exists(std::filesystem::path(*m.srcPath), error);
 }
 
 int MediaAsset::statusSortValue() const
@@ -66,9 +49,9 @@ int MediaAsset::statusSortValue() const
 
 std::string MediaAsset::resolution() const
 {
-    if (!m_width || !m_height)
+    if (!m.width || !m.height)
         return "\u2014";
-    return std::to_string(*m_width) + "\u00D7" + std::to_string(*m_height);
+    return std::to_string(*m.width) + "\u00D7" + std::to_string(*m.height);
 }
 
 bool MediaAsset::isAudioOnly() const
@@ -76,59 +59,86 @@ bool MediaAsset::isAudioOnly() const
     static constexpr std::array<std::string_view, 9> audioExtensions = {
         "wav", "aif", "aiff", "mp3", "m4a", "aac", "bwf", "caf", "flac"
     };
-    const std::string extension = asciiLower(pathExtension(m_name));
+    const std::string extension = asciiLower(pathExtension(m.name));
     for (std::string_view audio : audioExtensions) {
         if (extension == audio)
             return true;
     }
-    return m_xmlElement.attribute("hasVideo") != std::optional<std::string_view>("1");
+    return !m.hasVideo;
 }
 
 std::string MediaAsset::fileExtension() const
 {
     // The same case mapping as the name stems, so a non-ASCII extension reads as one word.
-    const std::string extension = pathExtension(m_srcPath ? *m_srcPath : m_name);
+    const std::string extension = pathExtension(m.srcPath ? *m.srcPath : m.name);
     return extension.empty() ? "\u2014" : unicodeUppercase(extension);
+}
+
+namespace {
+
+std::optional<ExactTime> readOptional(const std::optional<std::string> &text)
+{
+    return text ? readTime(*text) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ExactTime> MediaAsset::startTime() const
+{
+    return m.start ? readTime(*m.start) : ExactTime();
+}
+
+std::optional<ExactTime> MediaAsset::durationTime() const
+{
+    return readOptional(m.duration);
+}
+
+std::optional<ExactTime> MediaAsset::frameDurationTime() const
+{
+    return readOptional(m.frameDuration);
 }
 
 double MediaAsset::durationSeconds() const
 {
-    return parseDoubleTime(m_duration);
+    const auto d = durationTime();
+    return d ? d->seconds() : 0;
 }
 
 std::string MediaAsset::durationFrames() const
 {
-    const double d = parseDoubleTime(m_duration);
-    const double f = parseDoubleTime(m_frameDuration);
-    if (!(f > 0))
+    const auto f = frameDurationTime();
+    if (!f || !(ExactTime() < *f))
         return "--";
-    const double frames = std::round(d / f);
-    // Whatever cannot be shown as a whole number of frames shows as unknown.
-    if (!std::isfinite(frames) || std::fabs(frames) >= 9.2e18)
+    // Nearest whole frame, halves away from zero; a duration that does not read counts as 0.
+    const auto frames = durationTime().value_or(ExactTime()).dividedBy(*f);
+    if (!frames)
         return "--";
-    return std::to_string(static_cast<long long>(frames)) + " frames";
+    const Int128 n = frames->numerator();
+    const Int128 d = frames->denominator();
+    const Int128 rounded = (n < 0 ? -((-n * 2 + d) / (2 * d)) : (n * 2 + d) / (2 * d));
+    if (rounded > INT64_MAX || rounded < INT64_MIN)
+        return "--";
+    return std::to_string(static_cast<long long>(rounded)) + " frames";
 }
 
 std::string MediaAsset::frameRateDisplay() const
 {
     if (isAudioOnly())
         return "audio";
-    if (!m_frameDuration)
+    if (!m.frameDuration)
         return "--";
-    std::string rest;
-    const auto pieces = splitTimeText(*m_frameDuration, rest);
-    if (rest.empty())
-        return "--";
-    if (pieces.size() == 2) {
-        const auto numerator = parseStrictNumber(pieces[0]);
-        const auto denominator = parseStrictNumber(pieces[1]);
-        if (numerator && denominator && *numerator > 0) {
-            char buffer[400];
-            std::snprintf(buffer, sizeof buffer, "%.2f fps", *denominator / *numerator);
-            return buffer;
-        }
+    if (const auto f = frameDurationTime(); f && ExactTime() < *f) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.2f fps", 1.0 / f->seconds());
+        return buffer;
     }
-    return rest;
+    // A frame duration that is not a positive time is shown as written, without its "s".
+    std::string text;
+    for (char c : *m.frameDuration) {
+        if (c != 's')
+            text += c;
+    }
+    return text.empty() ? "--" : text;
 }
 
 } // namespace Quorvane

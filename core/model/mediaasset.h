@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exacttime.h"
 #include "xmltree.h"
 
 #include <cstdint>
@@ -9,28 +10,58 @@
 
 namespace Quorvane {
 
-// One `asset` element of the document's `resources`, with its format resolved. A value
-// record: equality and hashing use the identifier alone. Derived attributes are computed on
-// every call; fileExists asks the file system each time.
+// What the engine reads of one piece of media: an `asset` of a document's `resources` (with its
+// format resolved), or a media file that is not in the document yet.
+struct MediaAssetFields
+{
+    std::string id;                            // never empty; the record's identity
+    std::string name;                          // empty when the asset has none
+    std::optional<std::string> start;          // the media's first timecode, as written
+    std::optional<std::string> duration;       // as written
+    std::optional<std::string> formatID;       // the `format` it names
+    std::optional<std::string> frameDuration;  // that format's, as written
+    std::optional<int64_t> width;
+    std::optional<int64_t> height;
+    bool hasVideo = false;                     // `hasVideo="1"`
+    bool hasAudio = false;                     // `hasAudio="1"`
+    std::optional<int64_t> audioChannels;
+    std::optional<int64_t> audioRate;          // samples per second ("48k" reads as 48000)
+    std::optional<std::string> sourceURL;      // the `src` of its first media-rep
+    std::optional<std::string> srcPath;        // that URL's local path
+    int originalIndex = 0;                     // place among the `asset` elements of `resources`
+    XmlElementLink element;                    // its `asset` element while that tree lives
+};
+
+// A value record: copied freely, fixed when made, equal and hashed by its identifier alone.
+// Derived attributes are computed on every call; fileExists asks the file system each time.
 class MediaAsset
 {
 public:
-    MediaAsset(std::string id, std::string name, std::optional<std::string> duration,
-               std::optional<std::string> formatID, std::optional<std::string> frameDuration,
-               std::optional<int64_t> width, std::optional<int64_t> height,
-               std::optional<std::string> srcPath, XmlElement xmlElement, int originalIndex);
+    explicit MediaAsset(MediaAssetFields fields) : m(std::move(fields)) { }
 
-    const std::string &id() const { return m_id; }
-    const std::string &name() const { return m_name; }
-    const std::optional<std::string> &duration() const { return m_duration; }
-    const std::optional<std::string> &formatID() const { return m_formatID; }
-    const std::optional<std::string> &frameDuration() const { return m_frameDuration; }
-    std::optional<int64_t> width() const { return m_width; }
-    std::optional<int64_t> height() const { return m_height; }
-    const std::optional<std::string> &srcPath() const { return m_srcPath; }
-    // The very element of the document's tree; reads through it see the tree's current values.
-    const XmlElement &xmlElement() const { return m_xmlElement; }
-    int originalIndex() const { return m_originalIndex; }
+    const std::string &id() const { return m.id; }
+    const std::string &name() const { return m.name; }
+    const std::optional<std::string> &start() const { return m.start; }
+    const std::optional<std::string> &duration() const { return m.duration; }
+    const std::optional<std::string> &formatID() const { return m.formatID; }
+    const std::optional<std::string> &frameDuration() const { return m.frameDuration; }
+    std::optional<int64_t> width() const { return m.width; }
+    std::optional<int64_t> height() const { return m.height; }
+    bool hasVideo() const { return m.hasVideo; }
+    bool hasAudio() const { return m.hasAudio; }
+    std::optional<int64_t> audioChannels() const { return m.audioChannels; }
+    std::optional<int64_t> audioRate() const { return m.audioRate; }
+    const std::optional<std::string> &sourceURL() const { return m.sourceURL; }
+    const std::optional<std::string> &srcPath() const { return m.srcPath; }
+    int originalIndex() const { return m.originalIndex; }
+    // The `asset` element it was read from; null when it has none or its tree is gone.
+    XmlElement element() const { return m.element.element(); }
+
+    // The media's first timecode (0s when `start` is missing); nullopt when it does not read.
+    std::optional<ExactTime> startTime() const;
+    // Its length; nullopt when `duration` is missing or does not read.
+    std::optional<ExactTime> durationTime() const;
+    std::optional<ExactTime> frameDurationTime() const;
 
     std::string displayName() const;        // name, or id when the name is empty
     bool fileExists() const;                // the online state; a folder counts
@@ -39,23 +70,14 @@ public:
     bool isAudioOnly() const;
     bool isAudioFile() const { return isAudioOnly(); }
     std::string fileExtension() const;      // "MOV", or "—"
-    double durationSeconds() const;
+    double durationSeconds() const;         // 0 when missing or unreadable
     std::string durationFrames() const;     // "250 frames" or "--"
     std::string frameRateDisplay() const;   // "29.97 fps", "audio", "--" or the raw text
 
-    bool operator==(const MediaAsset &other) const { return m_id == other.m_id; }
+    bool operator==(const MediaAsset &other) const { return m.id == other.m.id; }
 
 private:
-    std::string m_id;
-    std::string m_name;
-    std::optional<std::string> m_duration;
-    std::optional<std::string> m_formatID;
-    std::optional<std::string> m_frameDuration;
-    std::optional<int64_t> m_width;
-    std::optional<int64_t> m_height;
-    std::optional<std::string> m_srcPath;
-    XmlElement m_xmlElement;
-    int m_originalIndex = 0;
+    MediaAssetFields m;
 };
 
 // The platform's path-extension rule: the text after the last "." of the last path component,

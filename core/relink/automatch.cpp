@@ -1,7 +1,9 @@
 // Proposals for offline clips: the first event clip with the same name stem and a
 // compatible frame rate, with the others that fit as well kept as alternatives.
 
-#include "fcpxmldocument.h"
+#include "automatch.h"
+
+#include "pairchecks.h"
 #include "stem.h"
 
 #include <set>
@@ -9,11 +11,11 @@
 
 namespace Quorvane {
 
-std::vector<MatchPair> FCPXMLDocument::suggestMatches() const
+std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document)
 {
-    std::vector<MediaAsset> candidates = eventOnlyAssets();
+    std::vector<MediaAsset> candidates = document.eventOnlyAssets();
     if (candidates.empty())
-        candidates = m_assets;
+        candidates = document.assets();
 
     // Each stem maps to its candidates in list order, so the first match found is the
     // earliest one, as a walk through the whole list would find it.
@@ -23,7 +25,7 @@ std::vector<MatchPair> FCPXMLDocument::suggestMatches() const
 
     std::vector<MatchPair> proposals;
     std::set<std::pair<std::string, std::string>> proposed;
-    for (const MediaAsset &source : projectAssets()) {
+    for (const MediaAsset &source : document.projectAssets()) {
         if (source.fileExists())
             continue;
         const std::string stem = fileNameStem(source.displayName());

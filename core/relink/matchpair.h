@@ -31,18 +31,31 @@ private:
     std::array<uint8_t, 16> m_bytes {};
 };
 
+// What a preflight finding is about; code decides by this, never by the words.
+enum class WarningKind {
+    frameRate,  // the rates are not compatible
+    format,     // the pair names different formats
+    timecode,   // the media starts differ
+    length,     // the replacement is shorter
+    coverage,   // where the uses lie in the replacement's media
+    timing,     // a time value the relink would write cannot be written
+    ambiguity,  // other clips fit the target as well
+};
+
 // One preflight finding of a pair. Each warning is a new entry, whatever its words.
 struct ReplaceWarning
 {
-    ReplaceWarning(std::string message, bool isHard)
-        : id(Uuid::create()), message(std::move(message)), isHard(isHard) { }
+    ReplaceWarning(WarningKind kind, std::string message, bool isHard)
+        : id(Uuid::create()), kind(kind), message(std::move(message)), isHard(isHard) { }
 
     Uuid id;
+    WarningKind kind;
     std::string message;
     bool isHard;
 };
 
-// Whether one of the findings is a hard block: the pair may not be relinked.
+// The one rule of what blocks: a pair with a hard finding is never relinked, and a queue that
+// holds one does not run.
 inline bool hasHardBlock(const std::vector<ReplaceWarning> &warnings)
 {
     for (const ReplaceWarning &warning : warnings) {
@@ -50,6 +63,13 @@ inline bool hasHardBlock(const std::vector<ReplaceWarning> &warnings)
             return true;
     }
     return false;
+}
+
+// Whether a finding needs the editor's review before a single pair runs at once: every one does
+// but the soft timecode note while the timecode fix is on (the fix is its answer).
+inline bool needsReview(const ReplaceWarning &warning, bool repairTimecode)
+{
+    return warning.isHard || !(warning.kind == WarningKind::timecode && repairTimecode);
 }
 
 // A target clip (source) paired with the clip whose media takes its place. Each pair is a

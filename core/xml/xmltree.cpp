@@ -579,6 +579,16 @@ char XmlElement::quoteOf(std::string_view name) const
     return '"';
 }
 
+std::string_view XmlElement::sourceText() const
+{
+    if (!*this)
+        return {};
+    const XmlTree::Impl &impl = *m_tree->m_impl;
+    const XmlNode &node = impl.nodes[m_index];
+    const uint32_t begin = node.nameOffset - 1;
+    return std::string_view(impl.data + begin, node.endOffset - begin);
+}
+
 XmlElement XmlElement::parent() const
 {
     if (!*this)

@@ -25,6 +25,8 @@ public:
     bool operator==(const XmlElement &other) const { return m_index == other.m_index && m_tree == other.m_tree; }
 
     std::string_view name() const;
+    // The element's number in its tree, in document order: a key for maps of elements.
+    uint32_t position() const { return m_index; }
     // name() == expected, without measuring the name first.
     bool hasName(std::string_view expected) const;
 
@@ -62,6 +64,10 @@ public:
     std::vector<XmlElement> children(std::string_view name) const;
     // Every child element, in document order.
     std::vector<XmlElement> children() const;
+
+    // The element's bytes as loaded, from its "<" to the end of its end tag (or "/>"); changes
+    // made since are not in it.
+    std::string_view sourceText() const;
 
     // Calls visit for every element below this one, in document order.
     void forEachDescendant(const std::function<void(const XmlElement &)> &visit) const;

@@ -145,7 +145,7 @@ TEST_F(CliTest, RelinkWritesOnlyTheRewrittenValues)
     for (const char *element : { "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"" }) {
         std::string after = element;
         after.replace(after.find("r11"), 3, "r22");
-        after.replace(after.rfind("3601s"), 5, "3604.6s");
+        after.replace(after.rfind("3601s"), 5, "18023/5s");
         expected.replace(expected.find(element), std::string(element).size(), after);
     }
     EXPECT_EQ(slurp(output), expected);
@@ -201,7 +201,7 @@ TEST_F(CliTest, RelinkWritesTheChangeReportAsJsonOrCsv)
     EXPECT_EQ(report["changes"][0]["element"], "video");
     EXPECT_EQ(report["changes"][0]["clipName"], "A001C004");
     EXPECT_EQ(report["changes"][0]["startBefore"], "3601s");
-    EXPECT_EQ(report["changes"][0]["startAfter"], "3604.6s");
+    EXPECT_EQ(report["changes"][0]["startAfter"], "18023/5s");
     EXPECT_EQ(report["changes"][0]["timelinePosition"], "4s");
     EXPECT_TRUE(report["changes"][0]["container"].is_null());
     EXPECT_FALSE(fs::exists(m_folder / "Edit 1-Relinked.fcpxml")) << "a dry run writes the report only";

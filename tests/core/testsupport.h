@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "relinkqueue.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,44 @@ inline const MediaAsset &assetWithID(const FCPXMLDocument &document, const std::
             return asset;
     }
     throw std::runtime_error("no asset " + id);
+}
+
+// A relink as the window and quorvane-cli run it, with the bytes it leaves.
+struct RelinkOutcome
+{
+    std::string data;
+    int count = 0;
+    std::string filename;
+    std::vector<RelinkChange> changes;
+    RelinkPlan plan;
+    bool isWritten = false;
+};
+
+inline RelinkOutcome relink(FCPXMLDocument &document, std::vector<MatchPair> pairs, bool repairTimecode)
+{
+    RelinkRun run = runRelink(document, std::move(pairs), RelinkOptions { repairTimecode });
+    RelinkOutcome outcome;
+    outcome.data = document.xmlDoc()->serialise();
+    outcome.count = run.count;
+    outcome.filename = relinkedFileName(document.projectName());
+    outcome.changes = std::move(run.changes);
+    outcome.plan = std::move(run.plan);
+    outcome.isWritten = run.isWritten;
+    return outcome;
+}
+
+inline std::vector<ReplaceWarning> warningsFor(const FCPXMLDocument &document, const MediaAsset &source,
+                                               const MediaAsset &replacement, bool repairTimecode = true)
+{
+    return pairWarnings(document, MatchPair(source, replacement), RelinkOptions { repairTimecode });
+}
+
+inline std::vector<std::string> messagesOf(const std::vector<ReplaceWarning> &warnings)
+{
+    std::vector<std::string> texts;
+    for (const ReplaceWarning &warning : warnings)
+        texts.push_back(warning.message);
+    return texts;
 }
 
 // text with the first occurrence of from, at or after the first occurrence of anchor, replaced.

@@ -1,3 +1,5 @@
+#include "automatch.h"
+#include "pairchecks.h"
 #include "documentgenerator.h"
 #include "stem.h"
 #include "testsupport.h"
@@ -10,7 +12,7 @@ namespace {
 std::vector<std::pair<std::string, std::string>> proposals(const FCPXMLDocument &document)
 {
     std::vector<std::pair<std::string, std::string>> ids;
-    for (const MatchPair &pair : document.suggestMatches())
+    for (const MatchPair &pair : suggestMatches(document))
         ids.emplace_back(pair.source.id(), pair.replacement.id());
     return ids;
 }
@@ -38,7 +40,7 @@ std::vector<std::pair<std::string, std::string>> straightforwardProposals(const 
             continue;
         for (const MediaAsset &candidate : candidates) {
             if (candidate.id() != source.id() && fileNameStem(candidate.displayName()) == stem
-                && document.fpsCompatible(source, candidate)) {
+                && fpsCompatible(source, candidate)) {
                 if (std::find(ids.begin(), ids.end(), std::pair(candidate.id(), source.id())) == ids.end())
                     ids.emplace_back(source.id(), candidate.id());
                 break;
@@ -113,17 +115,17 @@ TEST(SuggestMatches, SaysWhenSeveralTakesShareTheName)
                                                   + asset("e3", "a.mov", "f24") + asset("e4", "A.mov", "f25") + asset("t", "B.mov", "f25")
                                                   + asset("f", "b.mxf", "f25"),
                                           "<asset-clip ref=\"s\"/><asset-clip ref=\"t\"/>"));
-    const auto pairs = document->suggestMatches();
+    const auto pairs = suggestMatches(*document);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0].replacement.id(), "e1") << "the choice stays the first that fits";
     EXPECT_EQ(pairs[0].alternatives, std::vector<std::string>({ "e2", "e4" })) << "the 24 fps take does not fit";
     EXPECT_TRUE(pairs[1].alternatives.empty());
 
-    const auto warnings = document->warnings(pairs[0], true);
+    const auto warnings = pairWarnings(*document, pairs[0], RelinkOptions { true });
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back().message, "3 event clips share this name \u2014 check that this is the right take.");
     EXPECT_FALSE(warnings.back().isHard);
-    EXPECT_TRUE(document->warnings(pairs[1], true).empty());
+    EXPECT_TRUE(pairWarnings(*document, pairs[1], RelinkOptions { true }).empty());
 }
 
 TEST(SuggestMatches, SkipsOnlineSourcesAndKeepsHardFormatBlocks)
@@ -136,9 +138,9 @@ TEST(SuggestMatches, SkipsOnlineSourcesAndKeepsHardFormatBlocks)
 
     // Same rate text through two formats, the replacement's format missing from the document.
     auto blocked = loadedDocument(fcpxml("<format id=\"f1\"/>" + asset("s", "A.mov", "f1") + asset("e", "A.mxf", "gone"), "<asset-clip ref=\"s\"/>"));
-    const auto pairs = blocked->suggestMatches();
+    const auto pairs = suggestMatches(*blocked);
     ASSERT_EQ(pairs.size(), 1u);
-    const auto warnings = blocked->warnings(pairs[0].source, pairs[0].replacement);
+    const auto warnings = warningsFor(*blocked, pairs[0].source, pairs[0].replacement);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].isHard);
 }

@@ -1,8 +1,9 @@
 #include "documentgenerator.h"
-#include "exacttime.h"
+#include "fcpxmltime.h"
 #include "testsupport.h"
 #include "timelineshift.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -16,18 +17,27 @@ MatchPair pairOf(const FCPXMLDocument &document, const std::string &source, cons
     return MatchPair(assetWithID(document, source), assetWithID(document, replacement));
 }
 
+// Moves every value of an element's local timeline, as the plan does, without the plan.
+void shiftPlainly(XmlElement &element, const ExactTime &delta)
+{
+    for (const MovingValue &value : valuesMovingWithMedia(element)) {
+        XmlElement owner = value.element;
+        const auto moved = timeAttribute(owner, value.attribute)->plus(delta);
+        if (value.isMissing)
+            owner.insertAttribute(value.attribute, *writeTime(*moved), "duration", owner.quoteOf("ref"));
+        else
+            owner.setAttribute(value.attribute, *writeTime(*moved));
+    }
+}
+
 // The writer's rule walked plainly, pair by pair over the whole sequence, kept to check the
-// indexed writer.
+// plan's indexed walk.
 int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair> &pairs, bool repairTimecode)
 {
     int count = 0;
     for (const MatchPair &pair : pairs) {
-        auto startOf = [](const XmlElement &e) {
-            auto s = e.attribute("start");
-            return s ? std::optional<std::string>(*s) : std::nullopt;
-        };
-        const auto a = parseExactTime(startOf(pair.source.xmlElement()));
-        const auto b = parseExactTime(startOf(pair.replacement.xmlElement()));
+        const auto a = pair.source.startTime();
+        const auto b = pair.replacement.startTime();
         const auto delta = a && b ? b->minus(*a) : std::nullopt;
         const bool shift = repairTimecode && delta && !delta->isZero();
         // The sequence, then every media its ref-clips and mc-clips reach, each once.
@@ -50,7 +60,7 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         for (XmlElement &e : matched) {
             e.setAttribute("ref", pair.replacement.id());
             if (shift)
-                shiftMedia(e, *delta);
+                shiftPlainly(e, *delta);
             ++count;
         }
     }
@@ -64,15 +74,15 @@ TEST(ReplaceBatch, RewritesOnlyTheTimelineReferencesAndTheirStarts)
     const std::string input = readFixture("event-export.fcpxml");
     auto document = loadedDocument(input);
     // r11 (start 3600s) to r22 (start 3603.6s): its clip's video and audio move by 3.6s.
-    const RelinkResult result = document->replaceBatch({ pairOf(*document, "r11", "r22"), pairOf(*document, "r10", "r20") }, true);
+    const RelinkOutcome result = relink(*document, { pairOf(*document, "r11", "r22"), pairOf(*document, "r10", "r20") }, true);
     EXPECT_EQ(result.count, 4);
     EXPECT_EQ(result.filename, "Edit 1-Relinked.fcpxml");
 
     std::string expected = input;
     expected = replacedOnce(expected, "<video ref=\"r11\"", "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"",
-                            "<video ref=\"r22\" offset=\"3601s\" start=\"3604.6s\"");
+                            "<video ref=\"r22\" offset=\"3601s\" start=\"18023/5s\"");
     expected = replacedOnce(expected, "<audio ref=\"r11\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"",
-                            "<audio ref=\"r22\" lane=\"-1\" offset=\"3601s\" start=\"3604.6s\"");
+                            "<audio ref=\"r22\" lane=\"-1\" offset=\"3601s\" start=\"18023/5s\"");
     expected = replacedOnce(expected, "<spine>", "<asset-clip ref=\"r10\" offset=\"0s\"", "<asset-clip ref=\"r20\" offset=\"0s\"");
     expected = replacedOnce(expected, "<spine>", "<asset-clip ref=\"r10\" offset=\"12s\"", "<asset-clip ref=\"r20\" offset=\"12s\"");
     EXPECT_EQ(result.data, expected) << "the clip element keeps its own start; event clips and resources stay";
@@ -105,7 +115,7 @@ TEST(ReplaceBatch, CountsTheExpectedElements)
         std::vector<MatchPair> pairs;
         for (const auto &[s, r] : c.pairs)
             pairs.push_back(pairOf(*document, s, r));
-        const RelinkResult result = document->replaceBatch(pairs, true);
+        const RelinkOutcome result = relink(*document, pairs, true);
         EXPECT_EQ(result.count, c.count) << c.name;
         auto occurrences = [&](const std::string &needle) {
             int n = 0;
@@ -119,7 +129,7 @@ TEST(ReplaceBatch, CountsTheExpectedElements)
     }
 }
 
-TEST(ReplaceBatch, MovesStartsExactly)
+TEST(ReplaceBatch, MovesStartsExactlyAndWritesThemAsTheDtdSays)
 {
     struct Case
     {
@@ -127,35 +137,64 @@ TEST(ReplaceBatch, MovesStartsExactly)
         std::string sourceStart, replacementStart, clipStart;
         bool repair;
         std::string expectedStart; // empty: the clip has no start and keeps none
+        bool isBlocked = false;    // nothing may be written
     };
     const Case cases[] = {
         { "hour offset", "3600s", "7200s", "0s", true, "3600s" },
         { "fix off", "3600s", "7200s", "0s", false, "0s" },
         { "equal starts", "10s", "10s", "5s", true, "5s" },
-        { "decimal result", "0s", "3603.6s", "0s", true, "3603.6s" },
-        { "negative result", "10s", "7.5s", "0s", true, "-2.5s" },
+        { "a decimal delta is written as a fraction", "0s", "3603.6s", "0s", true, "18018/5s" },
         { "rational kept exact", "0s", "1001/30000s", "1001/30000s", true, "1001/15000s" },
         { "rational from frames", "206206/24000s", "6292286/24000s", "103103/12000s", true, "3146143/12000s" },
         { "rational sum", "1/3s", "4/3s", "1/3s", true, "4/3s" },
         { "thirds to whole", "0s", "2/3s", "1/3s", true, "1s" },
         { "no clip start, fix off", "0s", "3600s", "", false, "" },
-        { "infinite delta", "1/0s", "0s", "5s", true, "5s" },
-        { "not-a-number delta", "0/0s", "0s", "5s", true, "5s" },
-        { "infinite clip start", "0s", "1s", "1/0s", true, "1/0s" },
+        { "a start before the media's first frame", "10s", "7.5s", "0s", true, "0s", true },
+        { "a source start that does not read", "1/0s", "0s", "5s", true, "5s", true },
+        { "not-a-number delta", "0/0s", "0s", "5s", true, "5s", true },
+        { "a clip start that does not read", "0s", "1s", "1/0s", true, "1/0s", true },
+        { "a clip start that is no time", "0s", "3600s", "abc", true, "abc", true },
+        { "beyond a 32-bit denominator", "0s", "1/4294967311s", "1/3s", true, "1/3s", true },
+        { "unreadable values stay with the fix off", "0s", "3600s", "abc", false, "abc" },
     };
     for (const Case &c : cases) {
         const std::string clip = c.clipStart.empty() ? "<asset-clip ref=\"s\" name=\"x\"/>" : "<asset-clip ref=\"s\" start=\"" + c.clipStart + "\"/>";
         auto document = loadedDocument(fcpxml("<asset id=\"s\" start=\"" + c.sourceStart + "\"/><asset id=\"r\" start=\"" + c.replacementStart + "\"/>", clip));
-        const RelinkResult result = document->replaceBatch({ pairOf(*document, "s", "r") }, c.repair);
+        const RelinkOutcome result = relink(*document, { pairOf(*document, "s", "r") }, c.repair);
+        EXPECT_EQ(result.isWritten, !c.isBlocked) << c.name;
+        EXPECT_EQ(result.plan.isBlocked(), c.isBlocked) << c.name;
+        if (c.isBlocked) {
+            EXPECT_FALSE(document->xmlDoc()->isModified()) << c.name << ": nothing is rewritten half";
+            const auto &warnings = result.plan.warnings.front();
+            EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) {
+                return w.isHard && (w.kind == WarningKind::timing);
+            })) << c.name;
+            continue;
+        }
         EXPECT_EQ(result.count, 1) << c.name;
         const std::string expectedClip = c.expectedStart.empty() ? "<asset-clip ref=\"r\" name=\"x\"/>" : "<asset-clip ref=\"r\" start=\"" + c.expectedStart + "\"/>";
         EXPECT_NE(result.data.find(expectedClip), std::string::npos) << c.name << "\n" << result.data;
-        EXPECT_EQ(result.data.find("nan"), std::string::npos);
-        EXPECT_EQ(result.data.find("inf"), std::string::npos);
     }
     // A clip at the head of its media has no `start`; the fix writes the one it means.
     auto document = loadedDocument(fcpxml("<asset id=\"s\" start=\"0s\"/><asset id=\"r\" start=\"3600s\"/>", "<asset-clip ref=\"s\" name=\"x\"/>"));
-    EXPECT_NE(document->replaceBatch({ pairOf(*document, "s", "r") }, true).data.find("<asset-clip ref=\"r\" name=\"x\" start=\"3600s\"/>"), std::string::npos);
+    EXPECT_NE(relink(*document, { pairOf(*document, "s", "r") }, true).data.find("<asset-clip ref=\"r\" name=\"x\" start=\"3600s\"/>"), std::string::npos);
+}
+
+// A blocked value names the clip, the element and the attribute; the marker that cannot move
+// keeps the whole clip as it was.
+TEST(ReplaceBatch, AValueThatCannotMoveBlocksItsPairAndSaysWhich)
+{
+    auto document = loadedDocument(fcpxml("<asset id=\"s\" start=\"0s\" duration=\"100s\"/><asset id=\"r\" start=\"3600s\" duration=\"100s\"/>",
+                                          "<asset-clip ref=\"s\" name=\"Interview\" start=\"5s\" duration=\"10s\"><marker start=\"1/0s\" value=\"m\"/></asset-clip>"));
+    const RelinkOutcome result = relink(*document, { pairOf(*document, "s", "r") }, true);
+    ASSERT_FALSE(result.isWritten);
+    EXPECT_EQ(messagesOf(result.plan.warnings.front()).back(),
+              "\u201CInterview\u201D: the start of its marker (\u201C1/0s\u201D) cannot be shifted exactly \u2014 nothing is written;"
+              " correct it or switch the timecode fix off.");
+    EXPECT_EQ(result.data, document->xmlDoc()->originalBytes());
+    // With the fix off nothing moves, so no value stands in the way.
+    for (const ReplaceWarning &warning : warningsFor(*document, assetWithID(*document, "s"), assetWithID(*document, "r"), false))
+        EXPECT_NE(warning.kind, WarningKind::timing);
 }
 
 TEST(ReplaceBatch, IdentifiersWithQuotesMatchExactly)
@@ -167,7 +206,7 @@ TEST(ReplaceBatch, IdentifiersWithQuotesMatchExactly)
         const std::string xml = fcpxml("<asset id=\"" + escaped + "\"/><asset id=\"r\"/><asset id=\"other\"/>",
                                        "<asset-clip ref=\"" + escaped + "\"/><asset-clip ref=\"other\"/><asset-clip ref=\"1\"/>");
         auto document = loadedDocument(xml);
-        const RelinkResult result = document->replaceBatch({ pairOf(*document, id, "r") }, true);
+        const RelinkOutcome result = relink(*document, { pairOf(*document, id, "r") }, true);
         EXPECT_EQ(result.count, 1) << id;
         EXPECT_EQ(result.data, replacedOnce(xml, "<spine>", "<asset-clip ref=\"" + escaped + "\"", "<asset-clip ref=\"r\"")) << id;
     }
@@ -177,7 +216,7 @@ TEST(ReplaceBatch, RefusesWithoutADocument)
 {
     FCPXMLDocument empty;
     try {
-        empty.replaceBatch({}, true);
+        runRelink(empty, {}, RelinkOptions {});
         FAIL() << "no error";
     } catch (const FCPXMLError &error) {
         EXPECT_EQ(error.kind(), FCPXMLError::Kind::parseError);
@@ -190,22 +229,23 @@ TEST(ReplaceBatch, AnEmptyBatchGivesTheUnchangedBytes)
     for (const char *fixture : { "event-export.fcpxml", "layout-crlf.fcpxml", "layout-bom.fcpxml" }) {
         const std::string input = readFixture(fixture);
         auto document = loadedDocument(input);
-        const RelinkResult result = document->replaceBatch({}, true);
+        const RelinkOutcome result = relink(*document, {}, true);
         EXPECT_EQ(result.data, input) << fixture;
         EXPECT_EQ(result.count, 0);
     }
     auto named = loadedDocument(readFixture("layout-crlf.fcpxml"));
-    EXPECT_EQ(named->replaceBatch({}, true).filename, "Caf\u00e9 <cut>-Relinked.fcpxml") << "not cleaned here";
+    EXPECT_EQ(relink(*named, {}, true).filename, "Caf\u00e9 <cut>-Relinked.fcpxml");
+    EXPECT_EQ(relinkedFileName("A/B: C"), "A-B- C-Relinked.fcpxml") << "a name never leads to another folder";
 }
 
 TEST(ReplaceBatch, KeepsEveryRelinkMadeSinceTheLoad)
 {
     auto document = loadedDocument(readFixture("event-export.fcpxml"));
-    document->replaceBatch({ pairOf(*document, "r10", "r20") }, true);
-    const RelinkResult second = document->replaceBatch({ pairOf(*document, "r13", "r22") }, true);
+    relink(*document, { pairOf(*document, "r10", "r20") }, true);
+    const RelinkOutcome second = relink(*document, { pairOf(*document, "r12", "r23") }, true);
     EXPECT_EQ(second.count, 1);
     EXPECT_EQ(second.data.find("ref=\"r10\""), std::string::npos);
-    EXPECT_NE(second.data.find("<asset-clip ref=\"r22\" lane=\"1\""), std::string::npos);
+    EXPECT_NE(second.data.find("<asset-clip ref=\"r23\" lane=\"-1\""), std::string::npos);
     EXPECT_EQ(document->usedAssetIDs().count("r10"), 1u) << "the lists describe the tree as loaded";
 }
 
@@ -227,19 +267,39 @@ TEST(ReplaceBatch, IndexedWriterAgreesWithTheStraightforwardWalk)
         std::mt19937 random(seed);
         std::vector<std::pair<std::string, std::string>> ids;
         const auto &assets = indexed->assets();
-        for (int i = 0; i < 150; ++i)
-            ids.emplace_back(assets[random() % assets.size()].id(), assets[random() % assets.size()].id());
+        // Media that starts no earlier, so that no start would fall before a media's first frame
+        // (the plan refuses those; the plain walk knows nothing of it).
+        auto later = [&](const MediaAsset &from) {
+            for (;;) {
+                const MediaAsset &to = assets[random() % assets.size()];
+                if (!(*to.startTime() < *from.startTime()))
+                    return to.id();
+            }
+        };
+        for (int i = 0; i < 150; ++i) {
+            const MediaAsset &from = assets[random() % assets.size()];
+            ids.emplace_back(from.id(), later(from));
+        }
         for (int i = 0; i + 1 < 20; ++i)
-            ids.emplace_back(ids[static_cast<size_t>(i)].second, assets[random() % assets.size()].id());
+            ids.emplace_back(ids[static_cast<size_t>(i)].second, later(assetWithID(*indexed, ids[static_cast<size_t>(i)].second)));
         std::vector<MatchPair> indexedPairs, plainPairs;
         for (const auto &[s, r] : ids) {
             indexedPairs.push_back(pairOf(*indexed, s, r));
             plainPairs.push_back(pairOf(*plain, s, r));
         }
-        const RelinkResult result = indexed->replaceBatch(indexedPairs, true);
+        // Random pairs block (other rates, media elsewhere): the plan's values are written here
+        // whatever the findings, to compare the walks alone.
+        const RelinkPlan plan = planRelink(*indexed, indexedPairs, RelinkOptions { true });
+        for (const PlannedValue &planned : plan.values) {
+            XmlElement element = planned.element;
+            if (planned.isInserted)
+                element.insertAttribute(planned.attribute, planned.value, "duration", element.quoteOf("ref"));
+            else
+                element.setAttribute(planned.attribute, planned.value);
+        }
         const int plainCount = straightforwardRelink(*plain, plainPairs, true);
-        EXPECT_EQ(result.count, plainCount) << seed;
-        EXPECT_GT(result.count, 100);
-        EXPECT_EQ(result.data, plain->xmlDoc()->serialise()) << seed;
+        EXPECT_EQ(plan.count, plainCount) << seed;
+        EXPECT_GT(plan.count, 100);
+        EXPECT_EQ(indexed->xmlDoc()->serialise(), plain->xmlDoc()->serialise()) << seed;
     }
 }

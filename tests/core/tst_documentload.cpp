@@ -207,11 +207,52 @@ TEST(DocumentLoad, NotifiesEachPublishedFieldAndResetClearsAll)
     EXPECT_TRUE(changes.empty());
 }
 
-TEST(DocumentLoad, RecordsReadTheirElementFromTheTreeTheyCameFrom)
+TEST(DocumentLoad, RecordsArePlainValuesThatDoNotKeepTheTreeAlive)
 {
     FCPXMLDocument document;
-    document.loadData(readFixture("event-export.fcpxml"));
-    const MediaAsset kept = assetWithID(document, "r11");
+    document.loadData(fcpxml("<format id=\"r1\" frameDuration=\"1/25s\"/>"
+                             "<asset id=\"a\" name=\"A\" start=\"3600s\" duration=\"10s\" hasVideo=\"1\" hasAudio=\"1\" format=\"r1\" audioChannels=\"4\" audioRate=\"48k\">"
+                             "<media-rep kind=\"original-media\" src=\"file:///Media/A%20B.mov\"/></asset>"
+                             "<asset id=\"b\" audioRate=\"44.1k\" audioChannels=\"x\"/><asset id=\"c\" audioRate=\"48000\"/>",
+                             "<asset-clip ref=\"a\"/>"));
+    const MediaAsset kept = assetWithID(document, "a");
+    EXPECT_EQ(kept.start(), std::optional<std::string>("3600s"));
+    EXPECT_TRUE(kept.hasVideo());
+    EXPECT_TRUE(kept.hasAudio());
+    EXPECT_EQ(kept.audioChannels(), std::optional<int64_t>(4));
+    EXPECT_EQ(kept.audioRate(), std::optional<int64_t>(48000));
+    EXPECT_EQ(kept.sourceURL(), std::optional<std::string>("file:///Media/A%20B.mov"));
+    EXPECT_EQ(kept.srcPath(), std::optional<std::string>("/Media/A B.mov"));
+    EXPECT_EQ(assetWithID(document, "b").audioRate(), std::optional<int64_t>(44100));
+    EXPECT_EQ(assetWithID(document, "b").audioChannels(), std::nullopt);
+    EXPECT_EQ(assetWithID(document, "c").audioRate(), std::optional<int64_t>(48000));
+    EXPECT_EQ(kept.element().attribute("id"), std::optional<std::string_view>("a"));
+    EXPECT_EQ(document.assetWithID("c"), &document.assets()[2]);
+    EXPECT_EQ(document.assetWithID("zz"), nullptr);
+
+    const std::weak_ptr<XmlTree> tree = document.xmlDoc();
     document.reset();
-    EXPECT_EQ(kept.xmlElement().attribute("start"), std::optional<std::string_view>("3600s"));
+    EXPECT_TRUE(tree.expired()) << "a record does not keep its document's tree alive";
+    EXPECT_FALSE(kept.element());
+    EXPECT_EQ(kept.start(), std::optional<std::string>("3600s"));
+}
+
+TEST(DocumentLoad, AProjectThatCannotBeSelectedLeavesTheDocumentAsItWas)
+{
+    FCPXMLDocument document;
+    document.loadData("<fcpxml version=\"1.11\"><resources><asset id=\"a\"/></resources><library><event>"
+                      "<project name=\"One\"><sequence><spine><asset-clip ref=\"a\"/></spine></sequence></project>"
+                      "<project name=\"Empty\"/></event></library></fcpxml>");
+    XmlElement clip;
+    document.xmlDoc()->forEachElement([&](const XmlElement &e) {
+        if (e.hasName("asset-clip"))
+            clip = e;
+    });
+    clip.setAttribute("ref", "b"); // a relink made since the load
+    EXPECT_THROW(document.selectProject(1), FCPXMLError);
+    EXPECT_EQ(document.selectedProject(), 0u);
+    EXPECT_EQ(document.projectName(), "One");
+    EXPECT_TRUE(document.sequence());
+    EXPECT_EQ(document.usedAssetIDs().count("a"), 1u);
+    EXPECT_NE(document.xmlDoc()->serialise().find("ref=\"b\""), std::string::npos) << "the relink is kept";
 }

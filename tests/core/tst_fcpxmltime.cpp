@@ -1,4 +1,3 @@
-#include "exacttime.h"
 #include "fcpxmltime.h"
 
 #include <gtest/gtest.h>
@@ -10,118 +9,100 @@ using namespace Quorvane;
 
 namespace {
 
-struct TimeCase
+struct ReadCase
 {
-    std::optional<std::string> text;
-    double expected;
+    const char *text;
+    std::optional<std::string> written; // what the writer makes of the value; nullopt: unreadable
 };
 
-void PrintTo(const TimeCase &c, std::ostream *os)
+void PrintTo(const ReadCase &c, std::ostream *os)
 {
-    *os << (c.text ? "\"" + *c.text + "\"" : std::string("absent"));
+    *os << "\"" << c.text << "\"";
 }
 
-class ParseDoubleTime : public testing::TestWithParam<TimeCase> { };
-class ParseTime : public testing::TestWithParam<TimeCase> { };
+class ReadTime : public testing::TestWithParam<ReadCase> { };
 
 } // namespace
 
-TEST_P(ParseDoubleTime, Reads)
+// One reader for every time text: what FCPXML writes reads exactly, anything else does not read.
+TEST_P(ReadTime, ReadsExactlyOrNotAtAll)
 {
-    EXPECT_DOUBLE_EQ(parseDoubleTime(GetParam().text), GetParam().expected);
+    const auto value = readTime(GetParam().text);
+    EXPECT_EQ(value ? writeTime(*value) : std::nullopt, GetParam().written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseDoubleTime, testing::Values(
-    TimeCase { std::nullopt, 0 },
-    TimeCase { "", 0 },
-    TimeCase { "s", 0 },
-    TimeCase { "5s", 5 },
-    TimeCase { "3600s", 3600 },
-    TimeCase { "10.5s", 10.5 },
-    TimeCase { "1001/30000s", 1001.0 / 30000 },
-    TimeCase { "1001//30000s", 1001.0 / 30000 },
-    TimeCase { "/30000s", 0 },
-    TimeCase { "1/0s", 0 },
-    TimeCase { "x/25s", 0 },
-    TimeCase { "1/2/3s", 0 },
-    TimeCase { " 5s", 0 },
-    TimeCase { "5S", 0 },
-    TimeCase { "+2.5e1s", 25 },
-    TimeCase { "infs", 0 },
-    TimeCase { "0x10s", 0 }));
+INSTANTIATE_TEST_SUITE_P(Cases, ReadTime, testing::Values(
+    ReadCase { "0s", "0s" },
+    ReadCase { "3600s", "3600s" },
+    ReadCase { "86400/24s", "3600s" },
+    ReadCase { "1001/30000s", "1001/30000s" },
+    ReadCase { "2002/60000s", "1001/30000s" },
+    ReadCase { "-1001/30000s", "-1001/30000s" },
+    ReadCase { "3603.6s", "18018/5s" },
+    ReadCase { "-2.5s", "-5/2s" },
+    ReadCase { "+2.5e1s", "25s" },
+    ReadCase { "0.0000001s", "1/10000000s" },
+    ReadCase { "5", "5s" },
+    ReadCase { "1/0s", std::nullopt },
+    ReadCase { "0/0s", std::nullopt },
+    ReadCase { "x/25s", std::nullopt },
+    ReadCase { "100/xs", std::nullopt },
+    ReadCase { "1//4s", std::nullopt },
+    ReadCase { "1/2/3s", std::nullopt },
+    ReadCase { "1.5/2s", std::nullopt },
+    ReadCase { "1/-2s", std::nullopt },
+    ReadCase { "", std::nullopt },
+    ReadCase { "s", std::nullopt },
+    ReadCase { "5ss", std::nullopt },
+    ReadCase { "5S", std::nullopt },
+    ReadCase { " 5s", std::nullopt },
+    ReadCase { "infs", std::nullopt },
+    ReadCase { "0x10s", std::nullopt },
+    ReadCase { "abc", std::nullopt },
+    ReadCase { "1e300s", std::nullopt }));
 
-TEST_P(ParseTime, Reads)
+TEST(WriteTime, WritesRationalOrWholeSecondsWithinTheDtdsBounds)
 {
-    EXPECT_DOUBLE_EQ(parseTime(GetParam().text), GetParam().expected);
+    auto t = [](Int128 n, Int128 d) { return *ExactTime::make(n, d); };
+    EXPECT_EQ(writeTime(t(7, 2)), "7/2s");
+    EXPECT_EQ(writeTime(t(3600, 1)), "3600s");
+    EXPECT_EQ(writeTime(t(0, 5)), "0s");
+    EXPECT_EQ(writeTime(t(-1, 3)), "-1/3s");
+    EXPECT_EQ(writeTime(t(INT64_MAX, UINT32_MAX)), std::to_string(INT64_MAX) + "/" + std::to_string(UINT32_MAX) + "s");
+    EXPECT_EQ(writeTime(t(Int128(INT64_MAX) + 1, 1)), std::nullopt) << "a numerator past 64 bits";
+    EXPECT_EQ(writeTime(t(1, Int128(UINT32_MAX) + 2)), std::nullopt) << "a denominator past 32 bits";
+    // Nothing the writer makes is a decimal fraction.
+    for (const char *text : { "3603.6s", "0.1s", "1.5s", "-0.25s" })
+        EXPECT_EQ(writeTime(*readTime(text))->find('.'), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseTime, testing::Values(
-    TimeCase { std::nullopt, 0 },
-    TimeCase { "", 0 },
-    TimeCase { "3600s", 3600 },
-    TimeCase { "86400/24s", 3600 },
-    TimeCase { "x/25s", 0 },
-    TimeCase { "100/xs", 100 },
-    TimeCase { "1//4s", 0.25 },
-    TimeCase { "1/2/3s", 0 },
-    TimeCase { "-2.5s", -2.5 }));
-
-TEST(ParseTime, ZeroDenominatorsAreNotFinite)
+TEST(TimeAttribute, MissingIsZeroAndUnreadableIsNothing)
 {
-    EXPECT_EQ(parseTime("1/0s"), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(parseTime("-1/0s"), -std::numeric_limits<double>::infinity());
-    EXPECT_TRUE(std::isnan(parseTime("0/0s")));
+    XmlParseError error;
+    auto tree = XmlTree::parse("<c start=\"abc\" offset=\"1/2s\"/>", &error);
+    const XmlElement c = tree->root();
+    EXPECT_EQ(timeAttribute(c, "offset"), ExactTime::make(1, 2));
+    EXPECT_EQ(timeAttribute(c, "duration"), ExactTime());
+    EXPECT_EQ(timeAttribute(c, "start"), std::nullopt);
 }
 
-TEST(ParseDoubleTime, ReadsNtscFrameToSevenPlaces)
+TEST(ExactTime, AddsMultipliesAndDividesWithoutRounding)
 {
-    EXPECT_NEAR(parseDoubleTime("1001/30000s"), 0.0333667, 5e-8);
-}
-
-TEST(FormatTime, WritesDecimalSeconds)
-{
-    const std::pair<double, const char *> cases[] = {
-        { 3600, "3600s" }, { 1.5, "1.5s" }, { 1.0 / 3, "0.333333s" }, { 0, "0s" }, { -2.5, "-2.5s" },
-        { 0.1, "0.1s" }, { 2, "2s" }, { 2.0 / 3, "0.666667s" }, { 1e15, "1000000000000000s" },
-        { 0.0000005, "0s" }, { 0.0000015, "0.000002s" }, { -0.0000001, "0s" },
-    };
-    for (const auto &[seconds, text] : cases)
-        EXPECT_EQ(formatTime(seconds), text) << seconds;
-    EXPECT_EQ(formatTime(std::nan("")), "0s");
-}
-
-TEST(ExactTime, ReadsLikeTheDocumentReaderButExactly)
-{
-    const std::pair<std::optional<std::string>, const char *> cases[] = {
-        { std::nullopt, "0s" }, { "", "0s" }, { "3600s", "3600s" }, { "86400/24s", "3600s" },
-        { "1001/30000s", "1001/30000s" }, { "2002/60000s", "1001/30000s" }, { "x/25s", "0s" },
-        { "100/xs", "100s" }, { "3603.6s", "3603.6s" }, { "-2.5s", "-2.5s" }, { "1.5e2s", "150s" },
-        { "0.0000001s", "1/10000000s" }, { "1/4s", "0.25s" }, { "garbage", "0s" },
-    };
-    for (const auto &[text, expected] : cases) {
-        const auto value = parseExactTime(text);
-        ASSERT_TRUE(value) << text.value_or("absent");
-        EXPECT_EQ(value->toText(), expected) << text.value_or("absent");
-    }
-    EXPECT_FALSE(parseExactTime("1/0s"));
-    EXPECT_FALSE(parseExactTime("0/0s"));
-    EXPECT_FALSE(parseExactTime("1e300s")) << "too large to hold exactly";
-}
-
-TEST(ExactTime, AddsWithoutRounding)
-{
-    const auto clip = *parseExactTime("103103/12000s");
-    const auto delta = parseExactTime("6292286/24000s")->minus(*parseExactTime("206206/24000s"));
+    auto t = [](const char *text) { return *readTime(text); };
+    const auto delta = t("6292286/24000s").minus(t("206206/24000s"));
     ASSERT_TRUE(delta);
-    EXPECT_EQ(clip.plus(*delta)->toText(), "3146143/12000s");
-    EXPECT_EQ(parseExactTime("0s")->plus(*parseExactTime("3603.6s"))->toText(), "3603.6s");
-    EXPECT_EQ(parseExactTime("1/3s")->plus(*parseExactTime("2/3s"))->toText(), "1s");
-    EXPECT_EQ(parseExactTime("1s")->minus(*parseExactTime("3.5s"))->toText(), "-2.5s");
+    EXPECT_EQ(writeTime(*t("103103/12000s").plus(*delta)), "3146143/12000s");
+    EXPECT_EQ(writeTime(*t("1/3s").plus(t("2/3s"))), "1s");
+    EXPECT_EQ(writeTime(*t("1s").minus(t("3.5s"))), "-5/2s");
+    EXPECT_EQ(writeTime(*t("3551/24s").times(t("24/25s"))), "3551/25s") << "24 fps timeline time as 25 fps media";
+    EXPECT_EQ(writeTime(*t("1s").dividedBy(t("1001/30000s"))), "30000/1001s");
+    EXPECT_EQ(t("1s").dividedBy(t("0s")), std::nullopt);
+    EXPECT_DOUBLE_EQ(t("1001/30000s").seconds(), 1001.0 / 30000);
 }
 
 TEST(ExactTime, OrdersExactlyAtTheEdgesOfItsRange)
 {
-    auto t = [](const char *text) { return *parseExactTime(std::string(text)); };
+    auto t = [](const char *text) { return *readTime(text); };
     struct Case
     {
         const char *left, *right;

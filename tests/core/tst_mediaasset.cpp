@@ -67,7 +67,9 @@ TEST(MediaAsset, DerivedTexts)
         { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"1/25s\" width=\"+-1920\" height=\"1080\"", "\u2014", "MOV", "0 frames", "25.00 fps" },
         { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"1/25s\" width=\"+1920\" height=\"1080\"", "1920\u00D71080", "MOV", "0 frames", "25.00 fps" },
         { "name=\"Clip.\u00e9pi\" hasVideo=\"1\" format=\"r1\"", hd, "1920\u00D71080", "\u00C9PI", "0 frames", "25.00 fps" },
-        { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"1s\"", "\u2014", "MOV", "0 frames", "1" },
+        { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"1s\"", "\u2014", "MOV", "0 frames", "1.00 fps" },
+        { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\" duration=\"1/50s\"", hd, "1920\u00D71080", "MOV", "1 frames", "25.00 fps" },
+        { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\" duration=\"abc\"", hd, "1920\u00D71080", "MOV", "0 frames", "25.00 fps" },
         { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"0/25s\"", "\u2014", "MOV", "--", "0/25" },
         { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\"", "frameDuration=\"s\"", "\u2014", "MOV", "--", "--" },
         { "name=\"A.mov\" hasVideo=\"1\" format=\"r1\" duration=\"1e300s\"", "frameDuration=\"1e-300s\"", "\u2014", "MOV", "--", "1e-300" },
@@ -100,15 +102,6 @@ TEST(MediaAsset, AudioOnlyByNameOrMissingVideo)
         EXPECT_EQ(asset.isAudioOnly(), audioOnly) << attributes;
         EXPECT_EQ(asset.isAudioFile(), audioOnly) << attributes;
     }
-}
-
-TEST(MediaAsset, ReadsHasVideoFromTheTreeEachTime)
-{
-    const MediaAsset asset = makeAsset("name=\"A001.mov\" hasVideo=\"0\"");
-    EXPECT_TRUE(asset.isAudioOnly());
-    XmlElement element = asset.xmlElement();
-    element.setAttribute("hasVideo", "1");
-    EXPECT_FALSE(asset.isAudioOnly());
 }
 
 TEST(PathExtension, FollowsThePlatformRule)

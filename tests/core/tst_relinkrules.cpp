@@ -1,3 +1,5 @@
+#include "fcpxmltime.h"
+#include "pairchecks.h"
 #include "testsupport.h"
 
 using namespace Quorvane;
@@ -79,34 +81,27 @@ TEST(FpsCompatible, FollowsTheRateFamilies)
     };
     for (const Case &c : cases) {
         const Pair pair = makePair({ c.source, "fs" }, { c.replacement, "fr" });
-        EXPECT_EQ(pair.document->fpsCompatible(pair.source(), pair.replacement()), c.compatible)
+        EXPECT_EQ(fpsCompatible(pair.source(), pair.replacement()), c.compatible)
                 << c.source.value_or("absent") << " / " << c.replacement.value_or("absent");
     }
 }
 
-TEST(TcDelta, IsTheReplacementStartMinusTheSourceStart)
+TEST(StartDifference, IsTheReplacementStartMinusTheSourceStartExactly)
 {
-    const std::tuple<std::optional<std::string>, std::optional<std::string>, double> cases[] = {
-        { std::nullopt, "3600s", 3600 },
-        { "10s", "10s", 0 },
-        { "3600s", "86400/24s", 0 },
-        { "3603.6s", "3600s", 3600 - 3603.6 },
+    const std::tuple<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>> cases[] = {
+        { std::nullopt, "3600s", "3600s" },
+        { "10s", "10s", "0s" },
+        { "3600s", "86400/24s", "0s" },
+        { "3603.6s", "3600s", "-18/5s" },
+        { "1001/30000s", "0s", "-1001/30000s" },
+        { "1/0s", "0s", std::nullopt },
+        { "0s", "abc", std::nullopt },
     };
     for (const auto &[sourceStart, replacementStart, delta] : cases) {
         const Pair pair = makePair({ "1/25s", "fs", sourceStart }, { "1/25s", "fs", replacementStart });
-        EXPECT_DOUBLE_EQ(pair.document->tcDelta(pair.source(), pair.replacement()), delta);
-        EXPECT_DOUBLE_EQ(pair.document->getTCDelta(pair.source(), pair.replacement()), delta);
+        const auto difference = startDifference(pair.source(), pair.replacement());
+        EXPECT_EQ(difference ? writeTime(*difference) : std::nullopt, delta) << sourceStart.value_or("absent");
     }
-}
-
-TEST(TcDelta, GetTCDeltaGoesThroughTheOverridableEntry)
-{
-    struct Stand : FCPXMLDocument
-    {
-        double tcDelta(const MediaAsset &, const MediaAsset &) const override { return 42; }
-    } document;
-    document.loadData(fcpxml("<asset id=\"a\"/>", ""));
-    EXPECT_EQ(document.getTCDelta(document.assets()[0], document.assets()[0]), 42);
 }
 
 TEST(Warnings, ListsTheFindingsInOrder)
@@ -132,8 +127,14 @@ TEST(Warnings, ListsTheFindingsInOrder)
     };
     for (const Case &c : cases) {
         const Pair pair = makePair(c.source, c.replacement);
-        EXPECT_EQ(messages(pair.document->warnings(pair.source(), pair.replacement())), c.expected) << c.name;
+        EXPECT_EQ(messages(pairChecks(*pair.document, pair.source(), pair.replacement())), c.expected) << c.name;
     }
+    // Each finding says what it is about; code reads that, never the words.
+    const Pair all = makePair({ "1/24s", "fs", "0s", "12s" }, { "1/25s", "nope", "1s", "10s" });
+    std::vector<WarningKind> kinds;
+    for (const ReplaceWarning &warning : pairChecks(*all.document, all.source(), all.replacement()))
+        kinds.push_back(warning.kind);
+    EXPECT_EQ(kinds, std::vector<WarningKind>({ WarningKind::frameRate, WarningKind::format, WarningKind::timecode, WarningKind::length }));
 }
 
 TEST(Warnings, FormatIdentifiersAreComparedExactlyNeverAsQueryText)
@@ -147,10 +148,10 @@ TEST(Warnings, FormatIdentifiersAreComparedExactlyNeverAsQueryText)
             return e;
         }();
         const Pair defined = makePair({ "1/25s", "fs" }, { "1/25s", escaped }, "<format id=\"" + escaped + "\" frameDuration=\"1/25s\"/>\n");
-        EXPECT_EQ(messages(defined.document->warnings(defined.source(), defined.replacement())),
+        EXPECT_EQ(messages(pairChecks(*defined.document, defined.source(), defined.replacement())),
                   std::vector<std::string>({ formatDefined })) << id;
         const Pair missing = makePair({ "1/25s", "fs" }, { "1/25s", escaped });
-        EXPECT_EQ(messages(missing.document->warnings(missing.source(), missing.replacement())),
+        EXPECT_EQ(messages(pairChecks(*missing.document, missing.source(), missing.replacement())),
                   std::vector<std::string>({ rateBlock, formatMissing })) << id;
     }
 }
@@ -161,15 +162,15 @@ TEST(Warnings, FindsFormatsAnywhereInTheDocument)
     const std::string xml = fcpxml("<format id=\"fs\" frameDuration=\"1/25s\"/><asset id=\"s\" format=\"fs\"/><asset id=\"r\" format=\"elsewhere\"/>",
                                    "<asset-clip ref=\"s\"/>", "<format id=\"elsewhere\"/>");
     auto document = loadedDocument(xml);
-    const auto warnings = document->warnings(assetWithID(*document, "s"), assetWithID(*document, "r"));
+    const auto warnings = pairChecks(*document, assetWithID(*document, "s"), assetWithID(*document, "r"));
     EXPECT_EQ(messages(warnings), std::vector<std::string>({ rateBlock, formatDefined }));
 }
 
 TEST(Warnings, EachWarningAndPairIsANewEntry)
 {
     const Pair pair = makePair({ "1/25s", "fs", "0s" }, { "1/25s", "fs", "1s" });
-    const auto first = pair.document->warnings(pair.source(), pair.replacement());
-    const auto second = pair.document->warnings(pair.source(), pair.replacement());
+    const auto first = warningsFor(*pair.document, pair.source(), pair.replacement());
+    const auto second = warningsFor(*pair.document, pair.source(), pair.replacement());
     ASSERT_EQ(first.size(), 1u);
     EXPECT_NE(first[0].id, second[0].id);
     const MatchPair a(pair.source(), pair.replacement());

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 #include "changereport.h"
-#include "exacttime.h"
+#include "fcpxmltime.h"
+#include "timelineposition.h"
 
 using namespace Quorvane;
 using namespace Quorvane::Test;
@@ -51,7 +52,7 @@ TEST_P(TimelineShift, MovesTheMediaAndKeepsTheEdit)
     std::vector<MatchPair> pairs;
     for (const auto &[s, r] : c.pairs)
         pairs.emplace_back(assetWithID(*document, s), assetWithID(*document, r));
-    const RelinkResult result = document->replaceBatch(pairs, c.repair);
+    const RelinkOutcome result = relink(*document, pairs, c.repair);
     EXPECT_EQ(result.data, fcpxml(assets, c.expected));
 }
 
@@ -115,12 +116,20 @@ INSTANTIATE_TEST_SUITE_P(
                             { { "s", "r" }, { "r", "q" } }, true,
                             "<asset-clip ref=\"q\" offset=\"0s\" start=\"3611s\" duration=\"5s\"><marker start=\"3612s\" value=\"m\"/></asset-clip>" },
                 ShiftCase { "fix-off-changes-references-only",
-                            "<asset-clip ref=\"s\" offset=\"0s\" duration=\"5s\"><marker start=\"2s\" value=\"m\"/></asset-clip>", { { "s", "r" } }, false,
-                            "<asset-clip ref=\"r\" offset=\"0s\" duration=\"5s\"><marker start=\"2s\" value=\"m\"/></asset-clip>" },
-                ShiftCase { "a-value-that-does-not-read-leaves-all-values",
+                            "<asset-clip ref=\"s\" offset=\"0s\" duration=\"5s\"><marker start=\"2s\" value=\"m\"/></asset-clip>", { { "s", "p" } }, false,
+                            "<asset-clip ref=\"p\" offset=\"0s\" duration=\"5s\"><marker start=\"2s\" value=\"m\"/></asset-clip>" },
+                ShiftCase { "muted-ranges-of-its-audio-move-with-it",
+                            "<asset-clip ref=\"s\" offset=\"0s\" start=\"10s\" duration=\"5s\"><audio-channel-source srcCh=\"1\" start=\"10s\" duration=\"5s\">"
+                            "<mute start=\"11s\" duration=\"1s\"/><mute duration=\"1s\"/></audio-channel-source>"
+                            "<audio-role-source role=\"dialogue\"><mute start=\"12s\" duration=\"1s\"/></audio-role-source></asset-clip>",
+                            { { "s", "r" } }, true,
+                            "<asset-clip ref=\"r\" offset=\"0s\" start=\"3610s\" duration=\"5s\"><audio-channel-source srcCh=\"1\" start=\"3610s\" duration=\"5s\">"
+                            "<mute start=\"3611s\" duration=\"1s\"/><mute duration=\"1s\"/></audio-channel-source>"
+                            "<audio-role-source role=\"dialogue\"><mute start=\"3612s\" duration=\"1s\"/></audio-role-source></asset-clip>" },
+                ShiftCase { "a-value-that-does-not-read-blocks-and-nothing-is-written",
                             "<asset-clip ref=\"s\" offset=\"0s\" start=\"1s\" duration=\"5s\"><marker start=\"1/0s\" value=\"m\"/></asset-clip>",
                             { { "s", "r" } }, true,
-                            "<asset-clip ref=\"r\" offset=\"0s\" start=\"1s\" duration=\"5s\"><marker start=\"1/0s\" value=\"m\"/></asset-clip>" }),
+                            "<asset-clip ref=\"s\" offset=\"0s\" start=\"1s\" duration=\"5s\"><marker start=\"1/0s\" value=\"m\"/></asset-clip>" }),
         [](const testing::TestParamInfo<ShiftCase> &info) {
             std::string name = info.param.name;
             std::replace(name.begin(), name.end(), '-', '_');
@@ -185,7 +194,7 @@ TEST(UseCoverage, ChecksEveryUseAgainstTheReplacementsMediaWithTheFixAsSet)
                                   "<asset-clip ref=\"s\" offset=\"0s\" start=\"5s\" duration=\"10s\"/>"
                                   "<asset-clip ref=\"s\" offset=\"10s\" start=\"1s\" duration=\"1s\"/></spine></sequence></media>";
         auto document = loadedDocument(fcpxml(resources + media, c.timeline));
-        const auto warnings = document->warnings(assetWithID(*document, "s"), assetWithID(*document, c.replacement), c.repair);
+        const auto warnings = warningsFor(*document, assetWithID(*document, "s"), assetWithID(*document, c.replacement), c.repair);
         EXPECT_EQ(messagesAfterTheFirstFour(warnings), c.expected) << c.name;
         if (!c.expected.empty()) {
             EXPECT_EQ((warnings.back().isHard ? "hard: " : "soft: ") + warnings.back().message, c.expected.back()) << "comes last";
@@ -205,7 +214,7 @@ TEST(ChangeReport, DescribesEveryRewrittenElement)
     std::string xml = fcpxml(assets + media, timeline);
     xml = replacedOnce(xml, "<project", "<sequence format=\"r1\">", "<sequence format=\"r1\" tcStart=\"3600s\">");
     auto document = loadedDocument(xml);
-    const RelinkResult result = document->replaceBatch({ MatchPair(assetWithID(*document, "s"), assetWithID(*document, "r")) }, true);
+    const RelinkOutcome result = relink(*document, { MatchPair(assetWithID(*document, "s"), assetWithID(*document, "r")) }, true);
     ASSERT_EQ(result.changes.size(), 3u);
 
     EXPECT_EQ(changeReportJson(result.changes),
@@ -228,7 +237,7 @@ TEST(ChangeReport, DescribesEveryRewrittenElement)
 
 TEST(ChangeReport, WritesTimecodeAtTheSequenceRate)
 {
-    auto t = [](const char *text) { return *parseExactTime(std::string(text)); };
+    auto t = [](const char *text) { return *readTime(text); };
     EXPECT_EQ(timecodeText(t("3600s"), t("1/25s"), false), "01:00:00:00");
     EXPECT_EQ(timecodeText(t("7.5s"), t("1/25s"), false), "00:00:07:12");
     EXPECT_EQ(timecodeText(t("1001/30000s"), t("1001/30000s"), false), "00:00:00:01");

@@ -344,14 +344,14 @@ private slots:
     {
         std::vector<ReplaceWarning> four;
         for (int i = 0; i < 4; ++i)
-            four.emplace_back("A long warning that needs two or three lines in the sheet to be read in full, number " + std::to_string(i), i == 0);
+            four.emplace_back(WarningKind::coverage, "A long warning that needs two or three lines in the sheet to be read in full, number " + std::to_string(i), i == 0);
         WarningsSheet sheet(four, {}, {});
         sheet.show();
         QCOMPARE(sheet.width(), 460);
         QVERIFY(sheet.height() >= 320);
         for (QLabel *label : sheet.findChildren<QLabel *>("warningMessage"))
             QVERIFY2(label->height() >= label->heightForWidth(label->width()), "no line of a warning is cut");
-        WarningsSheet one({ ReplaceWarning("Short.", false) }, {}, {});
+        WarningsSheet one({ ReplaceWarning(WarningKind::length, "Short.", false) }, {}, {});
         one.show();
         QCOMPARE(one.size(), QSize(460, 320));
     }

@@ -57,7 +57,7 @@ private slots:
         for (const char *element : { "<video ref=\"r11\" offset=\"3601s\" start=\"3601s\"", "<audio ref=\"r11\" lane=\"-1\" offset=\"3601s\" start=\"3601s\"" }) {
             std::string after = element;
             after.replace(after.find("r11"), 3, "r22");
-            after.replace(after.rfind("3601s"), 5, "3604.6s");
+            after.replace(after.rfind("3601s"), 5, "18023/5s");
             expected.replace(expected.find(element), std::string(element).size(), after);
         }
         QCOMPARE(readBytes(target.toStdString()), expected);

@@ -257,7 +257,7 @@ TEST_F(WorkspaceTest, ExecutingTheWholeQueueEmptiesItAndASinglePairLeavesIt)
     EXPECT_TRUE(workspace.showSuccessAlert());
     EXPECT_EQ(workspace.successfullyRelinkedIDs(), (std::set<std::string> { "r10", "r11", "r12" }));
     ASSERT_TRUE(workspace.resultData());
-    EXPECT_NE(workspace.resultData()->find("<video ref=\"r22\" offset=\"3601s\" start=\"3604.6s\""), std::string::npos);
+    EXPECT_NE(workspace.resultData()->find("<video ref=\"r22\" offset=\"3601s\" start=\"18023/5s\""), std::string::npos);
 
     workspace.setShowSuccessAlert(false);
     workspace.tryAddToQueue(asset("r13"), asset("r20")); // a hard block stays pending, not queued
@@ -323,7 +323,7 @@ TEST(ProposedSaveName, CleansWhatWouldMakeAPath)
         { "Caf\u00e9 \u2014 cut-Relinked.fcpxml", "Caf\u00e9 \u2014 cut-Relinked.fcpxml" },
     };
     for (const auto &[name, proposed] : cases)
-        EXPECT_EQ(proposedSaveName(name), proposed) << name;
+        EXPECT_EQ(cleanFileName(name), proposed) << name;
 }
 
 TEST_F(WorkspaceTest, FeedbackLinkCarriesOnlyEncodedText)
@@ -431,7 +431,7 @@ TEST_F(WorkspaceTest, SwitchingProjectsStartsAfresh)
     EXPECT_FALSE(workspace.fcpDoc().xmlDoc()->isModified()) << "the relink of the other project is dropped";
 
     workspace.selectProject(0);
-    EXPECT_EQ(workspace.fcpDoc().relinkedFilename(), "Main Edit-Relinked.fcpxml");
+    EXPECT_EQ(relinkedFileName(workspace.fcpDoc().projectName()), "Main Edit-Relinked.fcpxml");
 }
 
 TEST_F(WorkspaceTest, FiltersNarrowByNameCaseAndAccentsAside)

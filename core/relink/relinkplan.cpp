@@ -1,0 +1,324 @@
+// The relink plan: which elements each pair rewrites, by how much their media moves, every value
+// that changes with it, and what the uses then read of their new media.
+
+#include "relinkplan.h"
+
+#include "fcpxmltime.h"
+#include "pairchecks.h"
+#include "timelineposition.h"
+#include "timelineshift.h"
+#include "usecoverage.h"
+
+#include <unordered_map>
+
+namespace Quorvane {
+
+namespace {
+
+// One element in the timeline's reach that the queue rewrites.
+struct Use
+{
+    AssetReference reference;
+    size_t lastPair = 0;            // the pair it ends on
+    std::optional<ExactTime> shift; // its media's whole move; nullopt when it cannot be held
+    std::vector<ExactTime> shiftBefore; // per pair that moved it (in order): the move before that pair
+    std::optional<std::string> problem; // why its values cannot be planned
+    bool isUnmeasured = false;          // a pair that moved it has a start that does not read
+    size_t timesDescribed = 0;
+};
+
+std::string inQuotes(std::string_view text)
+{
+    return "\u201C" + std::string(text) + "\u201D";
+}
+
+std::string clipLabel(const XmlElement &element)
+{
+    return inQuotes(clipNameOf(element).value_or(std::string(element.name())));
+}
+
+// A value that cannot be moved, named as the editor finds it: the clip, then the attribute and
+// the element that carries it.
+std::string unmovableValue(const XmlElement &use, const MovingValue &value, std::string_view text)
+{
+    const std::string where = value.element == use ? "its " + std::string(value.attribute)
+                                                   : "the " + std::string(value.attribute) + " of its " + std::string(value.element.name());
+    return clipLabel(use) + ": " + where + " (" + inQuotes(text) + ") cannot be shifted exactly \u2014 nothing is written;"
+            " correct it or switch the timecode fix off.";
+}
+
+struct ElementKey
+{
+    uint32_t element;
+    std::string_view attribute;
+    bool operator==(const ElementKey &) const = default;
+};
+
+struct ElementKeyHash
+{
+    size_t operator()(const ElementKey &key) const noexcept
+    {
+        return std::hash<uint32_t>()(key.element) * 31 + std::hash<std::string_view>()(key.attribute);
+    }
+};
+
+class Planner
+{
+public:
+    Planner(const FCPXMLDocument &document, RelinkPlan &plan, const RelinkOptions &options)
+        : m_document(document), m_plan(plan), m_options(options)
+    {
+    }
+
+    void run()
+    {
+        const size_t pairCount = m_plan.pairs.size();
+        m_plan.warnings.resize(pairCount);
+        for (size_t i = 0; i < pairCount; ++i)
+            m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
+        if (m_document.xmlDoc() && m_document.sequence()) {
+            collectUses();
+            movePairs();
+            planValues();
+            judgeCoverage();
+            describeChanges();
+        }
+        for (size_t i = 0; i < pairCount; ++i)
+            appendAmbiguityWarning(m_plan.warnings[i], m_plan.pairs[i]);
+    }
+
+private:
+    // The reach's references to the pairs' assets, by their `ref` now: one walk, and only the
+    // pairs' assets are kept.
+    void collectUses()
+    {
+        for (const MatchPair &pair : m_plan.pairs) {
+            m_byRef.try_emplace(pair.source.id());
+            m_byRef.try_emplace(pair.replacement.id());
+        }
+        for (const AssetReference &reference : m_document.reach().references()) {
+            if (auto ref = reference.element.attribute("ref")) {
+                if (auto found = m_byRef.find(*ref); found != m_byRef.end()) {
+                    found->second.push_back(m_uses.size());
+                    m_uses.push_back({ reference, 0, ExactTime(), {}, {}, false, 0 });
+                }
+            }
+        }
+    }
+
+    // Each pair takes the uses that name its source at that point and hands them to its
+    // replacement, so a later pair sees the earlier ones' work.
+    void movePairs()
+    {
+        m_pairUses.resize(m_plan.pairs.size());
+        m_pairShift.resize(m_plan.pairs.size());
+        for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
+            const MatchPair &pair = m_plan.pairs[i];
+            std::optional<ExactTime> delta = ExactTime();
+            if (m_options.repairTimecode)
+                delta = startDifference(pair.source, pair.replacement);
+            m_pairShift[i] = delta;
+            std::vector<size_t> moved = std::move(m_byRef[pair.source.id()]);
+            m_byRef[pair.source.id()].clear();
+            if (!delta && !moved.empty())
+                reportUnreadableStart(i);
+            for (size_t slot : moved) {
+                Use &use = m_uses[slot];
+                use.lastPair = i;
+                use.shiftBefore.push_back(use.shift.value_or(ExactTime()));
+                use.shift = use.shift && delta ? use.shift->plus(*delta) : std::nullopt;
+                use.isUnmeasured = use.isUnmeasured || !delta;
+            }
+            auto &target = m_byRef[pair.replacement.id()];
+            target.insert(target.end(), moved.begin(), moved.end());
+            m_pairUses[i] = std::move(moved);
+        }
+    }
+
+    void reportUnreadableStart(size_t pairIndex)
+    {
+        const MatchPair &pair = m_plan.pairs[pairIndex];
+        const MediaAsset &unreadable = pair.source.startTime() ? pair.replacement : pair.source;
+        m_plan.warnings[pairIndex].emplace_back(
+                WarningKind::timing,
+                "The start of " + inQuotes(unreadable.displayName()) + " (" + inQuotes(unreadable.start().value_or(""))
+                        + ") does not read as a time \u2014 the timecode fix cannot shift this pair's clips.",
+                true);
+    }
+
+    // The values that move with each use's media, all of them or none.
+    void planValues()
+    {
+        for (Use &use : m_uses) {
+            if (use.shiftBefore.empty())
+                continue;
+            const XmlElement &element = use.reference.element;
+            m_plan.values.push_back({ element, "ref", m_plan.pairs[use.lastPair].replacement.id(), false });
+            if (!use.shift && !use.isUnmeasured)
+                use.problem = clipLabel(element) + ": the chained shifts of its media cannot be held exactly \u2014 nothing is written.";
+            if (!use.shift || use.shift->isZero())
+                continue;
+            std::vector<PlannedValue> values;
+            for (const MovingValue &value : valuesMovingWithMedia(element)) {
+                const std::string_view text = value.element.attribute(value.attribute).value_or("0s");
+                const auto before = value.isMissing ? ExactTime() : readTime(text);
+                const auto after = before ? before->plus(*use.shift) : std::nullopt;
+                const auto written = after ? writeTime(*after) : std::nullopt;
+                if (!written) {
+                    use.problem = unmovableValue(element, value, text);
+                    break;
+                }
+                // Media has no time before its first frame.
+                const bool isOwnStart = value.element == element && std::string_view(value.attribute) == "start";
+                if ((isOwnStart || value.element.hasName("timept")) && after->isNegative()) {
+                    use.problem = clipLabel(element) + ": the shift would move its media to " + *written
+                            + ", before the media's first frame \u2014 FCP will reject the relink.";
+                    break;
+                }
+                m_override[{ value.element.position(), value.attribute }] = *after;
+                values.push_back({ value.element, value.attribute, *written, value.isMissing });
+            }
+            if (use.problem)
+                continue;
+            m_plan.values.insert(m_plan.values.end(), values.begin(), values.end());
+        }
+    }
+
+    void judgeCoverage()
+    {
+        const TimeLookup time = [this](const XmlElement &element, std::string_view attribute) -> std::optional<ExactTime> {
+            if (auto found = m_override.find({ element.position(), attribute }); found != m_override.end())
+                return found->second;
+            return timeAttribute(element, attribute);
+        };
+        std::vector<std::optional<std::optional<MediaExtent>>> extents(m_plan.pairs.size());
+        for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
+            UseCoverage coverage;
+            std::optional<std::string> problem;
+            int problems = 0;
+            for (size_t slot : m_pairUses[i]) {
+                const Use &use = m_uses[slot];
+                if (use.problem) {
+                    if (!problem)
+                        problem = use.problem;
+                    ++problems;
+                    continue;
+                }
+                auto &extent = extents[use.lastPair];
+                if (!extent)
+                    extent = mediaExtentOf(m_plan.pairs[use.lastPair].replacement);
+                if (!*extent)
+                    continue;
+                if (const auto range = mediaRangeOf(use.reference.element, time, m_document))
+                    addToCoverage(coverage, *range, **extent);
+            }
+            appendCoverageWarnings(m_plan.warnings[i], coverage);
+            if (problem) {
+                const std::string more = problems > 1 ? " (" + std::to_string(problems - 1) + " more clips alike)" : "";
+                m_plan.warnings[i].emplace_back(WarningKind::timing, *problem + more, true);
+            }
+        }
+    }
+
+    void describeChanges()
+    {
+        for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
+            const MatchPair &pair = m_plan.pairs[i];
+            for (size_t slot : m_pairUses[i]) {
+                Use &use = m_uses[slot];
+                m_plan.changes.push_back(describe(use, pair, i));
+                ++m_plan.count;
+            }
+        }
+    }
+
+    RelinkChange describe(Use &use, const MatchPair &pair, size_t pairIndex)
+    {
+        const XmlElement &element = use.reference.element;
+        RelinkChange change;
+        change.element = std::string(element.name());
+        change.clipName = clipNameOf(element);
+        change.source = pair.source.id();
+        change.replacement = pair.replacement.id();
+        if (const XmlElement media = m_document.reach().mediaOf(use.reference)) {
+            change.container = mediaDisplayName(media);
+        } else if (const auto position = timelinePosition(element)) {
+            change.timelinePosition = writeTime(*position);
+        }
+        const size_t step = use.timesDescribed++;
+        const auto &delta = m_pairShift[pairIndex];
+        if (!delta || delta->isZero() || use.problem)
+            return change;
+        const std::vector<MovingValue> values = valuesMovingWithMedia(element);
+        if (element.firstChild("timeMap")) {
+            change.moved = static_cast<int>(values.size());
+            return change;
+        }
+        const auto start = timeAttribute(element, "start");
+        const auto before = start ? start->plus(use.shiftBefore[step]) : std::nullopt;
+        const auto after = before ? before->plus(*delta) : std::nullopt;
+        change.startBefore = before ? writeTime(*before) : std::nullopt;
+        change.startAfter = after ? writeTime(*after) : std::nullopt;
+        change.moved = static_cast<int>(values.size()) - 1;
+        return change;
+    }
+
+    const FCPXMLDocument &m_document;
+    RelinkPlan &m_plan;
+    const RelinkOptions &m_options;
+    std::vector<Use> m_uses;
+    std::unordered_map<std::string_view, std::vector<size_t>> m_byRef; // keyed by the pairs' own ids
+    std::vector<std::vector<size_t>> m_pairUses;
+    std::vector<std::optional<ExactTime>> m_pairShift;
+    std::unordered_map<ElementKey, ExactTime, ElementKeyHash> m_override;
+};
+
+} // namespace
+
+bool RelinkPlan::isBlocked() const
+{
+    return firstBlockedPair().has_value();
+}
+
+std::optional<size_t> RelinkPlan::firstBlockedPair() const
+{
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        if (hasHardBlock(warnings[i]))
+            return i;
+    }
+    return std::nullopt;
+}
+
+RelinkPlan planRelink(const FCPXMLDocument &document, std::vector<MatchPair> pairs, const RelinkOptions &options)
+{
+    RelinkPlan plan;
+    plan.pairs = std::move(pairs);
+    Planner(document, plan, options).run();
+    return plan;
+}
+
+std::vector<ReplaceWarning> pairWarnings(const FCPXMLDocument &document, const MatchPair &pair,
+                                         const RelinkOptions &options)
+{
+    RelinkPlan plan = planRelink(document, { pair }, options);
+    return std::move(plan.warnings.front());
+}
+
+void writePlan(FCPXMLDocument &document, const RelinkPlan &plan)
+{
+    if (!document.xmlDoc() || !document.sequence())
+        throw FCPXMLError::parseError("No document or sequence loaded.");
+    if (plan.isBlocked())
+        throw FCPXMLError::parseError("A pair has a hard block; nothing was written.");
+    for (const PlannedValue &planned : plan.values) {
+        XmlElement element = planned.element;
+        if (planned.isInserted) {
+            // Final Cut Pro writes `start` before `duration`, in the quotes of the element's `ref`.
+            element.insertAttribute(planned.attribute, planned.value, "duration", element.quoteOf("ref"));
+        } else {
+            element.setAttribute(planned.attribute, planned.value);
+        }
+    }
+}
+
+} // namespace Quorvane

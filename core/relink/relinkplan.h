@@ -1,0 +1,64 @@
+#pragma once
+
+#include "changereport.h"
+#include "fcpxmldocument.h"
+#include "matchpair.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+struct RelinkOptions
+{
+    // Move each use's media by its pair's media start difference (the timecode fix).
+    bool repairTimecode = true;
+};
+
+// One value the relink writes into the tree.
+struct PlannedValue
+{
+    XmlElement element;
+    const char *attribute;
+    std::string value;
+    bool isInserted = false; // a `start` the element did not have, written before its `duration`
+};
+
+// Everything a relink of pairs, applied in their order, will do: every value it writes, what each
+// use reads of the media it ends on, and each pair's findings. Preflight, the change report and
+// the writer all read it, so what is judged is what is written. Chained pairs (s to r, then r to
+// q) move s's uses twice, and each pair judges its uses against the asset they end on (q).
+struct RelinkPlan
+{
+    std::vector<MatchPair> pairs;
+    // Per pair: its checks, how its uses lie in the media they end on, a time value that cannot be
+    // written, and for a proposal the other takes that fit.
+    std::vector<std::vector<ReplaceWarning>> warnings;
+    // Every `ref` and time value to write (but those of a use that cannot be planned; the
+    // writer refuses a blocked plan whole).
+    std::vector<PlannedValue> values;
+    // Per pair and element rewritten, in that order.
+    std::vector<RelinkChange> changes;
+    // Elements rewritten, summed over the pairs (an element that two chained pairs move counts twice).
+    int count = 0;
+
+    bool isBlocked() const;
+    // The first pair with a hard finding.
+    std::optional<size_t> firstBlockedPair() const;
+};
+
+// Plans pairs against the document's tree as it is now. Pairs without a loaded sequence get their
+// checks and nothing else.
+RelinkPlan planRelink(const FCPXMLDocument &document, std::vector<MatchPair> pairs, const RelinkOptions &options);
+
+// The findings of one pair on its own, as the plan of a queue of it would give them.
+std::vector<ReplaceWarning> pairWarnings(const FCPXMLDocument &document, const MatchPair &pair,
+                                         const RelinkOptions &options);
+
+// Writes a plan into the document's tree: its values and nothing else. Throws FCPXMLError
+// ("No document or sequence loaded.") when nothing is loaded; a blocked plan writes nothing and
+// throws too. The plan must come from the tree as it is (no write since it was made).
+void writePlan(FCPXMLDocument &document, const RelinkPlan &plan);
+
+} // namespace Quorvane
