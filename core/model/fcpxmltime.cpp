@@ -141,15 +141,57 @@ std::optional<ExactTime> timeAttribute(const XmlElement &element, std::string_vi
     return text ? readTime(*text) : ExactTime();
 }
 
-std::optional<std::string> writeTime(const ExactTime &time)
+std::optional<std::string> writeTime(const ExactTime &time, Int128 denominator)
 {
     constexpr Int maxNumerator = INT64_MAX;
     constexpr Int maxDenominator = UINT32_MAX;
-    if (time.numerator() > maxNumerator || time.numerator() < -maxNumerator || time.denominator() > maxDenominator)
+    Int numerator = time.numerator();
+    Int over = time.denominator();
+    // Whole seconds are written whole, whatever the timebase.
+    if (over != 1 && denominator > over && denominator <= maxDenominator && denominator % over == 0) {
+        const Int scaled = numerator * (denominator / over);
+        if (scaled <= maxNumerator && scaled >= -maxNumerator) {
+            numerator = scaled;
+            over = denominator;
+        }
+    }
+    if (numerator > maxNumerator || numerator < -maxNumerator || over > maxDenominator)
         return std::nullopt;
-    if (time.denominator() == 1)
-        return toDecimal(time.numerator()) + "s";
-    return toDecimal(time.numerator()) + "/" + toDecimal(time.denominator()) + "s";
+    if (over == 1)
+        return toDecimal(numerator) + "s";
+    return toDecimal(numerator) + "/" + toDecimal(over) + "s";
+}
+
+std::optional<Int128> writtenDenominator(const std::optional<std::string_view> &text)
+{
+    if (!text)
+        return Int(1);
+    const auto value = readTime(*text);
+    if (!value)
+        return std::nullopt;
+    const size_t slash = text->find('/');
+    if (slash == std::string_view::npos)
+        return value->denominator();
+    std::string_view digits = text->substr(slash + 1);
+    if (!digits.empty() && digits.back() == 's')
+        digits.remove_suffix(1);
+    return readDigits(digits);
+}
+
+std::optional<Int128> commonDenominator(Int128 a, Int128 b)
+{
+    if (a <= 0 || b <= 0 || a > Int(UINT32_MAX) || b > Int(UINT32_MAX))
+        return std::nullopt;
+    Int x = a, y = b;
+    while (y != 0) {
+        const Int t = x % y;
+        x = y;
+        y = t;
+    }
+    const Int lcm = a / x * b;
+    if (lcm <= 0 || lcm > Int(UINT32_MAX))
+        return std::nullopt;
+    return lcm;
 }
 
 } // namespace Quorvane

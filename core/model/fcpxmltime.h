@@ -22,8 +22,17 @@ std::optional<ExactTime> readTime(std::string_view text);
 // out); nullopt when it is written but does not read.
 std::optional<ExactTime> timeAttribute(const XmlElement &element, std::string_view name);
 
-// A time as the DTD writes it: "N/Ds" in lowest terms, or "Ns" for whole seconds. nullopt when the
-// numerator does not fit 64 bits or the denominator 32 bits.
-std::optional<std::string> writeTime(const ExactTime &time);
+// A time as the DTD writes it: "N/Ds", or "Ns" for whole seconds. Over denominator when that is
+// a multiple of the time's own, the time is not whole and it fits (so that a value keeps the timebase of the values it came
+// from, as Final Cut Pro writes them: 5462057/24000s plus 562562/30000s is 29560533/120000s), else
+// in lowest terms. nullopt when even that has a numerator past 64 bits or a denominator past 32.
+std::optional<std::string> writeTime(const ExactTime &time, Int128 denominator = 1);
+
+// The denominator a time text is written over: D of "N/Ds", else that of its value in lowest
+// terms (1 for whole seconds, and for a missing text). nullopt when the text does not read.
+std::optional<Int128> writtenDenominator(const std::optional<std::string_view> &text);
+
+// The least common multiple of two denominators; nullopt past what a time can be written over.
+std::optional<Int128> commonDenominator(Int128 a, Int128 b);
 
 } // namespace Quorvane

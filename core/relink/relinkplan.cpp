@@ -25,6 +25,7 @@ struct Use
     std::optional<std::string> problem; // why its values cannot be planned
     bool isUnmeasured = false;          // a pair that moved it has a start that does not read
     size_t timesDescribed = 0;
+    Int128 timebase = 1;                // the denominators its moves were written over (1: none)
 };
 
 std::string inQuotes(std::string_view text)
@@ -100,7 +101,7 @@ private:
             if (auto ref = reference.element.attribute("ref")) {
                 if (auto found = m_byRef.find(*ref); found != m_byRef.end()) {
                     found->second.push_back(m_uses.size());
-                    m_uses.push_back({ reference, 0, ExactTime(), {}, {}, false, 0 });
+                    m_uses.push_back({ reference, 0, ExactTime(), {}, {}, false, 0, 1 });
                 }
             }
         }
@@ -112,12 +113,14 @@ private:
     {
         m_pairUses.resize(m_plan.pairs.size());
         m_pairShift.resize(m_plan.pairs.size());
+        m_pairTimebase.resize(m_plan.pairs.size(), 1);
         for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
             const MatchPair &pair = m_plan.pairs[i];
             std::optional<ExactTime> delta = ExactTime();
             if (m_options.repairTimecode)
                 delta = startDifference(pair.source, pair.replacement);
             m_pairShift[i] = delta;
+            m_pairTimebase[i] = timebaseOf(pair);
             std::vector<size_t> moved = std::move(m_byRef[pair.source.id()]);
             m_byRef[pair.source.id()].clear();
             if (!delta && !moved.empty())
@@ -128,11 +131,31 @@ private:
                 use.shiftBefore.push_back(use.shift.value_or(ExactTime()));
                 use.shift = use.shift && delta ? use.shift->plus(*delta) : std::nullopt;
                 use.isUnmeasured = use.isUnmeasured || !delta;
+                if (delta && !delta->isZero())
+                    use.timebase = commonDenominator(use.timebase, m_pairTimebase[i]).value_or(1);
             }
             auto &target = m_byRef[pair.replacement.id()];
             target.insert(target.end(), moved.begin(), moved.end());
             m_pairUses[i] = std::move(moved);
         }
+    }
+
+    // The denominator a pair's move is written over: both media starts' (FCPXML keeps times on
+    // their timebase; 1 when there is none to keep).
+    static Int128 timebaseOf(const MatchPair &pair)
+    {
+        const auto denominator = [](const MediaAsset &asset) {
+            const auto &start = asset.start();
+            return writtenDenominator(start ? std::optional<std::string_view>(*start) : std::nullopt).value_or(1);
+        };
+        return commonDenominator(denominator(pair.source), denominator(pair.replacement)).value_or(1);
+    }
+
+    // A value as written after a move: over its own and the move's timebase.
+    static std::optional<std::string> written(const ExactTime &value, std::optional<std::string_view> before, Int128 timebase)
+    {
+        const auto own = writtenDenominator(before).value_or(1);
+        return writeTime(value, commonDenominator(own, timebase).value_or(1));
     }
 
     void reportUnreadableStart(size_t pairIndex)
@@ -163,20 +186,21 @@ private:
                 const std::string_view text = value.element.attribute(value.attribute).value_or("0s");
                 const auto before = value.isMissing ? ExactTime() : readTime(text);
                 const auto after = before ? before->plus(*use.shift) : std::nullopt;
-                const auto written = after ? writeTime(*after) : std::nullopt;
-                if (!written) {
+                const auto writtenAfter = after ? written(*after, value.isMissing ? std::nullopt : std::optional(text), use.timebase)
+                                                : std::nullopt;
+                if (!writtenAfter) {
                     use.problem = unmovableValue(element, value, text);
                     break;
                 }
                 // Media has no time before its first frame.
                 const bool isOwnStart = value.element == element && std::string_view(value.attribute) == "start";
                 if ((isOwnStart || value.element.hasName("timept")) && after->isNegative()) {
-                    use.problem = clipLabel(element) + ": the shift would move its media to " + *written
+                    use.problem = clipLabel(element) + ": the shift would move its media to " + *writtenAfter
                             + ", before the media's first frame \u2014 FCP will reject the relink.";
                     break;
                 }
                 m_override[{ value.element.position(), value.attribute }] = *after;
-                values.push_back({ value.element, value.attribute, *written, value.isMissing });
+                values.push_back({ value.element, value.attribute, *writtenAfter, value.isMissing });
             }
             if (use.problem)
                 continue;
@@ -254,11 +278,12 @@ private:
             change.moved = static_cast<int>(values.size());
             return change;
         }
+        const auto startText = element.attribute("start");
         const auto start = timeAttribute(element, "start");
         const auto before = start ? start->plus(use.shiftBefore[step]) : std::nullopt;
         const auto after = before ? before->plus(*delta) : std::nullopt;
-        change.startBefore = before ? writeTime(*before) : std::nullopt;
-        change.startAfter = after ? writeTime(*after) : std::nullopt;
+        change.startBefore = before ? written(*before, startText, use.timebase) : std::nullopt;
+        change.startAfter = after ? written(*after, startText, use.timebase) : std::nullopt;
         change.moved = static_cast<int>(values.size()) - 1;
         return change;
     }
@@ -270,6 +295,7 @@ private:
     std::unordered_map<std::string_view, std::vector<size_t>> m_byRef; // keyed by the pairs' own ids
     std::vector<std::vector<size_t>> m_pairUses;
     std::vector<std::optional<ExactTime>> m_pairShift;
+    std::vector<Int128> m_pairTimebase;
     std::unordered_map<ElementKey, ExactTime, ElementKeyHash> m_override;
 };
 

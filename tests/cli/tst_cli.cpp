@@ -228,6 +228,32 @@ TEST_F(CliTest, TheForceHintOnlyWhenTheOutputExists)
     EXPECT_NE(exists.err.find("(--force replaces an existing file)"), std::string::npos) << exists.err;
 }
 
+// Exit 4 means nothing was written: neither the relinked file nor the report. Exit 5: the
+// relinked file was written and only its report could not be.
+TEST_F(CliTest, AFailedWriteLeavesNothingHalfDone)
+{
+    const fs::path output = m_folder / "out.fcpxml";
+    const CliRun noReportFolder = run({ "relink", input().string(), "--pair", "r10=r20", "-o", output.string(), "--report",
+                                        (m_folder / "missing" / "changes.json").string() });
+    EXPECT_EQ(noReportFolder.exitCode, 4) << noReportFolder.err;
+    EXPECT_FALSE(fs::exists(output)) << "the report is prepared before the relinked file is written";
+    EXPECT_NE(noReportFolder.err.find("nothing was written"), std::string::npos) << noReportFolder.err;
+
+    const CliRun outputExists = run({ "relink", input().string(), "--pair", "r10=r20", "-o", input().string(), "--report",
+                                      (m_folder / "changes.json").string() });
+    EXPECT_EQ(outputExists.exitCode, 4) << outputExists.err;
+    EXPECT_FALSE(fs::exists(m_folder / "changes.json")) << "no report of a relink that was not written";
+
+    fs::create_directory(m_folder / "a folder.json");
+    const CliRun reportIsAFolder = run({ "relink", input().string(), "--pair", "r10=r20", "-o", output.string(), "--report",
+                                         (m_folder / "a folder.json").string() });
+    EXPECT_EQ(reportIsAFolder.exitCode, 5) << reportIsAFolder.err;
+    EXPECT_TRUE(fs::exists(output));
+    EXPECT_NE(reportIsAFolder.err.find("the relinked file was written"), std::string::npos) << reportIsAFolder.err;
+    for (const auto &entry : fs::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file is left: " << entry.path();
+}
+
 TEST_F(CliTest, CompoundAndMulticamUsesAndProjects)
 {
     const fs::path file = fs::path(QUORVANE_FIXTURES) / "compound-multicam.fcpxml";

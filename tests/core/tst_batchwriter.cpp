@@ -18,15 +18,16 @@ MatchPair pairOf(const FCPXMLDocument &document, const std::string &source, cons
 }
 
 // Moves every value of an element's local timeline, as the plan does, without the plan.
-void shiftPlainly(XmlElement &element, const ExactTime &delta)
+void shiftPlainly(XmlElement &element, const ExactTime &delta, Int128 timebase)
 {
     for (const MovingValue &value : valuesMovingWithMedia(element)) {
         XmlElement owner = value.element;
         const auto moved = timeAttribute(owner, value.attribute)->plus(delta);
+        const auto over = commonDenominator(*writtenDenominator(owner.attribute(value.attribute)), timebase).value_or(1);
         if (value.isMissing)
-            owner.insertAttribute(value.attribute, *writeTime(*moved), "duration", owner.quoteOf("ref"));
+            owner.insertAttribute(value.attribute, *writeTime(*moved, over), "duration", owner.quoteOf("ref"));
         else
-            owner.setAttribute(value.attribute, *writeTime(*moved));
+            owner.setAttribute(value.attribute, *writeTime(*moved, over));
     }
 }
 
@@ -40,6 +41,10 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         const auto b = pair.replacement.startTime();
         const auto delta = a && b ? b->minus(*a) : std::nullopt;
         const bool shift = repairTimecode && delta && !delta->isZero();
+        auto denominator = [](const MediaAsset &asset) {
+            return *writtenDenominator(asset.start() ? std::optional<std::string_view>(*asset.start()) : std::nullopt);
+        };
+        const Int128 timebase = commonDenominator(denominator(pair.source), denominator(pair.replacement)).value_or(1);
         // The sequence, then every media its ref-clips and mc-clips reach, each once.
         std::vector<XmlElement> roots = { document.sequence() };
         std::set<std::string> reached;
@@ -60,7 +65,7 @@ int straightforwardRelink(FCPXMLDocument &document, const std::vector<MatchPair>
         for (XmlElement &e : matched) {
             e.setAttribute("ref", pair.replacement.id());
             if (shift)
-                shiftPlainly(e, *delta);
+                shiftPlainly(e, *delta, timebase);
             ++count;
         }
     }
@@ -144,8 +149,9 @@ TEST(ReplaceBatch, MovesStartsExactlyAndWritesThemAsTheDtdSays)
         { "fix off", "3600s", "7200s", "0s", false, "0s" },
         { "equal starts", "10s", "10s", "5s", true, "5s" },
         { "a decimal delta is written as a fraction", "0s", "3603.6s", "0s", true, "18018/5s" },
-        { "rational kept exact", "0s", "1001/30000s", "1001/30000s", true, "1001/15000s" },
-        { "rational from frames", "206206/24000s", "6292286/24000s", "103103/12000s", true, "3146143/12000s" },
+        { "rational kept on its timebase", "0s", "1001/30000s", "1001/30000s", true, "2002/30000s" },
+        { "rational from frames", "206206/24000s", "6292286/24000s", "103103/12000s", true, "6292286/24000s" },
+        { "two timebases", "6794788/30000s", "7357350/30000s", "5462057/24000s", true, "29560533/120000s" },
         { "rational sum", "1/3s", "4/3s", "1/3s", true, "4/3s" },
         { "thirds to whole", "0s", "2/3s", "1/3s", true, "1s" },
         { "no clip start, fix off", "0s", "3600s", "", false, "" },

@@ -247,3 +247,95 @@ TEST(ChangeReport, WritesTimecodeAtTheSequenceRate)
     EXPECT_EQ(timecodeText(t("17999982/30000s"), t("1001/30000s"), true), "00:10:00;00");
     EXPECT_EQ(timecodeText(t("1s"), t("0s"), false), std::nullopt);
 }
+
+// How a use reads its media, as Final Cut Pro exports describe it; each row a use of s relinked
+// to a replacement, with the findings of its coverage. Sequence at 24 fps.
+TEST(UseCoverage, ReadsTheMediaAsFinalCutProPlaysIt)
+{
+    const std::string resources = "<format id=\"r1\" frameDuration=\"100/2400s\"/>"
+                                  "<asset id=\"s\" start=\"0s\" duration=\"100s\" format=\"r1\" hasVideo=\"1\"/>"
+                                  "<asset id=\"n\" start=\"0s\" duration=\"10s\" format=\"r1\" hasVideo=\"1\"/>"
+                                  "<asset id=\"a\" start=\"0s\" duration=\"10s\" hasAudio=\"1\" audioRate=\"48000\"/>"
+                                  "<asset id=\"o\" start=\"0s\" duration=\"10s\" format=\"r1\" hasVideo=\"1\"/>\n";
+    const std::string outside = "1 of 1 uses fall outside the replacement's media \u2014 those clips will show missing frames.";
+    struct Case
+    {
+        const char *name;
+        std::string timeline;
+        std::string replacement;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "a 25 fps clip conformed to 24 reads 24/25 of its length",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"51/5s\"><conform-rate srcFrameRate=\"25\"/></asset-clip>", "n", {} },
+        { "the same without conform reads its length",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"51/5s\"/>", "n", { outside } },
+        { "a conform that does not scale reads its length",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"51/5s\"><conform-rate scaleEnabled=\"0\" srcFrameRate=\"25\"/></asset-clip>",
+          "n", { outside } },
+        { "rates far apart keep real time",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"9s\"><conform-rate srcFrameRate=\"50\"/></asset-clip>", "n", {} },
+        { "less than an audio sample past the end",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"960001/96000s\"/>", "a", {} },
+        { "two audio samples past the end", "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"240001/24000s\"/>", "a", { outside } },
+        { "less than a frame past the end of media without audio",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"241/24s\"/>", "n", { outside } },
+        { "a split edit's audio inside", "<asset-clip ref=\"s\" offset=\"0s\" start=\"1s\" duration=\"5s\" audioStart=\"0s\" audioDuration=\"9s\"/>", "n", {} },
+        { "a split edit's audio outside", "<asset-clip ref=\"s\" offset=\"0s\" start=\"1s\" duration=\"5s\" audioStart=\"8s\" audioDuration=\"5s\"/>", "n", { outside } },
+        { "a transition's handle past the end",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"10s\"/><transition offset=\"9s\" duration=\"2s\"/>"
+          "<asset-clip ref=\"o\" offset=\"10s\" start=\"5s\" duration=\"4s\"/>", "n", { outside } },
+        { "a transition's handle before the start",
+          "<asset-clip ref=\"o\" offset=\"0s\" start=\"0s\" duration=\"5s\"/><transition offset=\"4s\" duration=\"2s\"/>"
+          "<asset-clip ref=\"s\" offset=\"5s\" start=\"0s\" duration=\"4s\"/>", "n", { outside } },
+        { "handles within the media",
+          "<asset-clip ref=\"o\" offset=\"0s\" start=\"0s\" duration=\"5s\"/><transition offset=\"4s\" duration=\"2s\"/>"
+          "<asset-clip ref=\"s\" offset=\"5s\" start=\"2s\" duration=\"4s\"/>", "n", {} },
+        { "a retimed clip reads only its part of the map",
+          "<asset-clip ref=\"s\" offset=\"0s\" start=\"4s\" duration=\"3s\"><timeMap><timept time=\"0s\" value=\"0s\"/>"
+          "<timept time=\"200s\" value=\"100s\"/></timeMap></asset-clip>", "n", {} },
+        { "a clip's video reads only what the clip plays",
+          "<clip offset=\"0s\" start=\"2s\" duration=\"5s\"><video ref=\"s\" offset=\"0s\" start=\"0s\" duration=\"20s\"/></clip>", "n", {} },
+    };
+    for (const Case &c : cases) {
+        auto document = loadedDocument(fcpxml(resources, c.timeline));
+        const auto warnings = warningsFor(*document, assetWithID(*document, "s"), assetWithID(*document, c.replacement), true);
+        std::vector<std::string> coverage;
+        for (const ReplaceWarning &warning : warnings) {
+            if (warning.kind == WarningKind::coverage)
+                coverage.push_back(warning.message);
+        }
+        EXPECT_EQ(coverage, c.expected) << c.name;
+    }
+}
+
+// Chained pairs judge a use against the asset it ends on; a replacement without a duration gives
+// no verdict, but a start before the media's first frame blocks.
+TEST(UseCoverage, JudgesEachUseWhereItEnds)
+{
+    const std::string resources = "<format id=\"r1\" frameDuration=\"1/25s\"/>"
+                                  "<asset id=\"s\" start=\"10s\" duration=\"100s\" format=\"r1\"/>"
+                                  "<asset id=\"r\" start=\"10s\" duration=\"100s\" format=\"r1\"/>"
+                                  "<asset id=\"q\" start=\"10s\" duration=\"5s\" format=\"r1\"/>"
+                                  "<asset id=\"z\" start=\"0s\" format=\"r1\"/>\n";
+    auto document = loadedDocument(fcpxml(resources, "<asset-clip ref=\"s\" offset=\"0s\" start=\"12s\" duration=\"8s\"/>"
+                                                     "<asset-clip ref=\"s\" offset=\"8s\" start=\"5s\" duration=\"1s\"/>"));
+    const auto &s = assetWithID(*document, "s");
+    const auto &r = assetWithID(*document, "r");
+    const auto &q = assetWithID(*document, "q");
+    const RelinkPlan chain = planRelink(*document, { MatchPair(s, r), MatchPair(r, q) }, RelinkOptions { true });
+    ASSERT_EQ(chain.warnings.size(), 2u);
+    const std::string twoOutside = "2 of 2 uses fall outside the replacement's media \u2014 those clips will show missing frames.";
+    EXPECT_EQ(messagesOf(chain.warnings[0]), std::vector<std::string>({ twoOutside })) << "judged against q, not r";
+    EXPECT_EQ(messagesOf(chain.warnings[1]).back(), twoOutside);
+    EXPECT_EQ(messagesOf(warningsFor(*document, s, r)),
+              std::vector<std::string>({ "1 of 2 uses fall outside the replacement's media \u2014 those clips will show missing frames." }))
+            << "s to r alone: only the clip that starts before the media";
+
+    const auto still = warningsFor(*document, s, assetWithID(*document, "z"), true);
+    ASSERT_FALSE(still.empty());
+    EXPECT_EQ(still.back().kind, WarningKind::timing);
+    EXPECT_TRUE(still.back().isHard);
+    EXPECT_EQ(still.back().message, "\u201Casset-clip\u201D: the shift would move its media to -5s, before the media's"
+                                     " first frame \u2014 FCP will reject the relink.");
+}

@@ -505,3 +505,30 @@ TEST_F(WorkspaceTest, TheControlsRulesAndTheBlockedPair)
     ASSERT_TRUE(workspace.pendingPair());
     EXPECT_EQ(workspace.pendingPair()->source.id(), "r11");
 }
+
+// Single-pair execution follows the one rule of what blocks, not the frame rates alone; the queue
+// judges each pair with the pairs before it.
+TEST_F(WorkspaceTest, EveryHardBlockStopsASinglePairAndChainsAreJudgedWhereTheyEnd)
+{
+    load();
+    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setSelectedBrowserIDs({ "r22" });
+    workspace.setTargetFromSelection();
+    workspace.setReplacementFromSelection();
+    EXPECT_TRUE(workspace.canExecuteSinglePair()) << "with the fix its uses reach the replacement's media";
+    workspace.setRepairTimecode(false);
+    EXPECT_FALSE(workspace.canExecuteSinglePair()) << "without it none does: rates alike, but blocked";
+    const auto warnings = workspace.warningsOf(asset("r10"), asset("r22"));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().kind, WarningKind::coverage);
+
+    // r11 to r22 (both start near 3600s) then r22 to r20 (starts at 0s): with the fix the chain
+    // moves r11's clip to r20's media, and the first pair says so.
+    workspace.setRepairTimecode(true);
+    workspace.tryAddToQueue(asset("r11"), asset("r22"));
+    workspace.confirmPendingPair(MatchPair(asset("r22"), asset("r20")));
+    const RelinkPlan &plan = workspace.queuePlan();
+    ASSERT_EQ(plan.pairs.size(), 2u);
+    EXPECT_EQ(plan.count, 4) << "r11's video and audio, twice";
+    EXPECT_EQ(&workspace.queuePlan(), &plan) << "kept while nothing changes";
+}
