@@ -89,18 +89,17 @@ public:
     }
 
 private:
-    // The reach's references to the pairs' assets, by their `ref` now: one walk, and only the
-    // pairs' assets are kept.
+    // The reach's references to the pairs' assets, by their `ref` now (the document keeps them
+    // indexed), each once.
     void collectUses()
     {
         for (const MatchPair &pair : m_plan.pairs) {
-            m_byRef.try_emplace(pair.source.id());
-            m_byRef.try_emplace(pair.replacement.id());
-        }
-        for (const AssetReference &reference : m_document.reach().references()) {
-            if (auto ref = reference.element.attribute("ref")) {
-                if (auto found = m_byRef.find(*ref); found != m_byRef.end()) {
-                    found->second.push_back(m_uses.size());
+            for (const std::string *id : { &pair.source.id(), &pair.replacement.id() }) {
+                auto [entry, isNew] = m_byRef.try_emplace(*id);
+                if (!isNew)
+                    continue;
+                for (const AssetReference &reference : m_document.referencesTo(*id)) {
+                    entry->second.push_back(m_uses.size());
                     m_uses.push_back({ reference, 0, ExactTime(), {}, {}, false, 0, 1 });
                 }
             }

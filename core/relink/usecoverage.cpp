@@ -101,22 +101,25 @@ Handles transitionHandles(const XmlElement &item, const TimeLookup &time)
     const XmlElement spine = item.parent();
     if (!spine || !spine.hasName("spine"))
         return handles;
-    const std::vector<XmlElement> siblings = spine.children();
-    const auto at = std::find(siblings.begin(), siblings.end(), item);
+    const XmlElement previous = item.previousSibling();
+    const XmlElement next = item.nextSibling();
+    const bool before = previous && previous.hasName("transition");
+    const bool after = next && next.hasName("transition");
+    if (!before && !after)
+        return handles;
     const Time offset = time(item, "offset");
     const Time end = add(offset, time(item, "duration"));
-    if (at == siblings.end() || !end)
+    if (!end)
         return handles;
-    if (at != siblings.begin() && std::prev(at)->hasName("transition")) {
-        const Time before = subtract(offset, time(*std::prev(at), "offset"));
-        if (before && ExactTime() < *before)
-            handles.before = *before;
+    if (before) {
+        const Time reach = subtract(offset, time(previous, "offset"));
+        if (reach && ExactTime() < *reach)
+            handles.before = *reach;
     }
-    if (std::next(at) != siblings.end() && std::next(at)->hasName("transition")) {
-        const XmlElement &transition = *std::next(at);
-        const Time after = subtract(add(time(transition, "offset"), time(transition, "duration")), end);
-        if (after && ExactTime() < *after)
-            handles.after = *after;
+    if (after) {
+        const Time reach = subtract(add(time(next, "offset"), time(next, "duration")), end);
+        if (reach && ExactTime() < *reach)
+            handles.after = *reach;
     }
     return handles;
 }

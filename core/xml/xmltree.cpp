@@ -597,6 +597,32 @@ XmlElement XmlElement::parent() const
     return parent == noParent ? XmlElement() : XmlElement(m_tree, parent);
 }
 
+XmlElement XmlElement::previousSibling() const
+{
+    if (!*this || m_index == 0)
+        return {};
+    // The element before this one in document order is the previous sibling or lies inside it.
+    const std::vector<XmlNode> &nodes = m_tree->m_impl->nodes;
+    const uint32_t parent = nodes[m_index].parent;
+    for (uint32_t i = m_index - 1; i != noParent && i != parent; i = nodes[i].parent) {
+        if (nodes[i].parent == parent)
+            return XmlElement(m_tree, i);
+    }
+    return {};
+}
+
+XmlElement XmlElement::nextSibling() const
+{
+    if (!*this)
+        return {};
+    const std::vector<XmlNode> &nodes = m_tree->m_impl->nodes;
+    const uint32_t next = nodes[m_index].end;
+    const uint32_t parent = nodes[m_index].parent;
+    if (next >= nodes.size() || parent == noParent || next >= nodes[parent].end)
+        return {};
+    return XmlElement(m_tree, next);
+}
+
 XmlElement XmlElement::firstChild(std::string_view name) const
 {
     if (!*this)

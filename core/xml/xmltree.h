@@ -60,6 +60,9 @@ public:
     bool appendChild(std::string_view markup);
 
     XmlElement parent() const;
+    // The elements beside this one under its parent; null at either end.
+    XmlElement previousSibling() const;
+    XmlElement nextSibling() const;
     XmlElement firstChild(std::string_view name) const;
     std::vector<XmlElement> children(std::string_view name) const;
     // Every child element, in document order.

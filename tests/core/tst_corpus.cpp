@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace Quorvane;
@@ -71,15 +72,11 @@ std::string describe(const std::vector<ReplaceWarning> &warnings)
     return text;
 }
 
-} // namespace
-
-TEST(RealExports, RelinkingToAnIdenticalCopyChangesOnlyTheReferences)
+// Calls test for every project of every export that loads, with the copies of its used assets
+// added; where is the export and project, for messages.
+void forEachProject(const std::function<void(const std::string &where, FCPXMLDocument &, const Copies &)> &test)
 {
-    const auto files = corpusExports();
-    if (files.empty())
-        GTEST_SKIP() << "no exports beside the checkout";
-    int pairs = 0;
-    for (const auto &file : files) {
+    for (const auto &file : corpusExports()) {
         const std::string bytes = readAll(file);
         FCPXMLDocument probe;
         try {
@@ -91,63 +88,62 @@ TEST(RealExports, RelinkingToAnIdenticalCopyChangesOnlyTheReferences)
             const Copies copies = withCopies(bytes, project);
             auto document = loadedDocument(copies.bytes);
             document->selectProject(project);
-            std::vector<MatchPair> all;
-            for (const auto &[id, copy] : copies.same) {
-                SCOPED_TRACE(file.filename().string() + " project " + std::to_string(project) + ": " + id);
-                ++pairs;
-                const MatchPair pair(assetWithID(*document, id), assetWithID(*document, copy));
-                const RelinkPlan plan = planRelink(*document, { pair }, RelinkOptions { true });
-                EXPECT_TRUE(plan.warnings.front().empty()) << describe(plan.warnings.front());
-                for (const PlannedValue &value : plan.values)
-                    EXPECT_STREQ(value.attribute, "ref");
-                all.push_back(pair);
-            }
-            // All of them written, then each reference set back: the bytes are the input's again.
-            writePlan(*document, planRelink(*document, all, RelinkOptions { true }));
-            for (const auto &[id, copy] : copies.same) {
-                for (const AssetReference &reference : document->referencesTo(copy)) {
-                    XmlElement element = reference.element;
-                    element.setAttribute("ref", id);
-                }
-            }
-            EXPECT_EQ(document->xmlDoc()->serialise(), copies.bytes) << file;
+            test(file.filename().string() + " project " + std::to_string(project), *document, copies);
         }
     }
+}
+
+} // namespace
+
+TEST(RealExports, RelinkingToAnIdenticalCopyChangesOnlyTheReferences)
+{
+    if (corpusExports().empty())
+        GTEST_SKIP() << "no exports beside the checkout";
+    int pairs = 0;
+    forEachProject([&](const std::string &where, FCPXMLDocument &document, const Copies &copies) {
+        std::vector<MatchPair> all;
+        for (const auto &[id, copy] : copies.same) {
+            SCOPED_TRACE(where + ": " + id);
+            ++pairs;
+            const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
+            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions { true });
+            EXPECT_TRUE(plan.warnings.front().empty()) << describe(plan.warnings.front());
+            for (const PlannedValue &value : plan.values)
+                EXPECT_STREQ(value.attribute, "ref");
+            all.push_back(pair);
+        }
+        // All of them written, then each reference set back: the bytes are the input's again.
+        writePlan(document, planRelink(document, all, RelinkOptions { true }));
+        for (const auto &[id, copy] : copies.same) {
+            for (const AssetReference &reference : document.referencesTo(copy)) {
+                XmlElement element = reference.element;
+                element.setAttribute("ref", id);
+            }
+        }
+        EXPECT_EQ(document.xmlDoc()->serialise(), copies.bytes) << where;
+    });
     EXPECT_GT(pairs, 300) << "the exports' used assets";
 }
 
 TEST(RealExports, RelinkingToACopyTenHoursLaterWithTheFixWarnsOnlyOfTheOffset)
 {
-    const auto files = corpusExports();
-    if (files.empty())
+    if (corpusExports().empty())
         GTEST_SKIP() << "no exports beside the checkout";
-    for (const auto &file : files) {
-        const std::string bytes = readAll(file);
-        FCPXMLDocument probe;
-        try {
-            probe.loadData(bytes);
-        } catch (const FCPXMLError &) {
-            continue;
+    forEachProject([&](const std::string &where, FCPXMLDocument &document, const Copies &copies) {
+        std::vector<MatchPair> all;
+        for (const auto &[id, copy] : copies.later) {
+            SCOPED_TRACE(where + ": " + id);
+            const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
+            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions { true });
+            const auto &warnings = plan.warnings.front();
+            ASSERT_EQ(warnings.size(), 1u) << describe(warnings);
+            EXPECT_EQ(warnings.front().kind, WarningKind::timecode);
+            all.push_back(pair);
         }
-        for (size_t project = 0; project < probe.projectNames().size(); ++project) {
-            const Copies copies = withCopies(bytes, project);
-            auto document = loadedDocument(copies.bytes);
-            document->selectProject(project);
-            std::vector<MatchPair> all;
-            for (const auto &[id, copy] : copies.later) {
-                SCOPED_TRACE(file.filename().string() + " project " + std::to_string(project) + ": " + id);
-                const MatchPair pair(assetWithID(*document, id), assetWithID(*document, copy));
-                const RelinkPlan plan = planRelink(*document, { pair }, RelinkOptions { true });
-                const auto &warnings = plan.warnings.front();
-                ASSERT_EQ(warnings.size(), 1u) << describe(warnings);
-                EXPECT_EQ(warnings.front().kind, WarningKind::timecode);
-                all.push_back(pair);
-            }
-            // All of them in one queue: written, and what is written loads again.
-            const RelinkRun run = runRelink(*document, all, RelinkOptions { true });
-            EXPECT_TRUE(run.isWritten) << file;
-            XmlParseError error;
-            EXPECT_TRUE(XmlTree::parse(document->xmlDoc()->serialise(), &error)) << file << ": " << error.message;
-        }
-    }
+        // All of them in one queue: written, and what is written loads again.
+        const RelinkRun run = runRelink(document, all, RelinkOptions { true });
+        EXPECT_TRUE(run.isWritten) << where;
+        XmlParseError error;
+        EXPECT_TRUE(XmlTree::parse(document.xmlDoc()->serialise(), &error)) << where << ": " << error.message;
+    });
 }

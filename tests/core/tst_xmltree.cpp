@@ -294,6 +294,20 @@ TEST(XmlTree, WalksChildrenAndDescendantsInDocumentOrder)
     EXPECT_FALSE(tree->root().firstChild("missing"));
     EXPECT_EQ(tree->root().firstChild("b").parent(), tree->root());
     EXPECT_FALSE(tree->root().parent());
+
+    // Siblings, past the descendants between them, and none at either end.
+    const XmlElement a1 = tree->root().firstChild("a");
+    const XmlElement b4 = tree->root().firstChild("b");
+    EXPECT_EQ(a1.nextSibling(), b4);
+    EXPECT_EQ(b4.previousSibling(), a1);
+    EXPECT_FALSE(a1.previousSibling());
+    EXPECT_FALSE(b4.nextSibling());
+    EXPECT_FALSE(tree->root().nextSibling());
+    EXPECT_FALSE(tree->root().previousSibling());
+    const XmlElement a3 = a1.children().back();
+    EXPECT_EQ(a3.previousSibling().attribute("n"), std::optional<std::string_view>("2"));
+    EXPECT_FALSE(a3.nextSibling());
+    EXPECT_FALSE(b4.firstChild("a").previousSibling());
 }
 
 TEST(XmlTree, ElementsKeepTheirTreeAlive)
