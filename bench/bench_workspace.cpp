@@ -98,8 +98,9 @@ void BM_QueueHasHardBlock_1000Pairs(benchmark::State &state)
     w.clearQueue();
     const auto targets = w.fcpDoc().projectAssets();
     const auto candidates = w.fcpDoc().eventOnlyAssets();
+    // Queued as they come, blocked or not: the plan judges them all the same.
     for (size_t i = 0; w.queue().size() < 1000; ++i)
-        w.tryAddToQueue(targets[i % targets.size()], candidates[(i * 7) % candidates.size()]), w.cancelPendingPair();
+        w.confirmPendingPair(MatchPair(targets[i % targets.size()], candidates[(i * 7) % candidates.size()]));
     state.counters["queued"] = static_cast<double>(w.queue().size());
     for (auto _ : state) {
         w.setRepairTimecode(!w.repairTimecode());
