@@ -1,7 +1,7 @@
 // Benchmarks of the core on generated documents shaped like Final Cut Pro exports. Each figure
 // has its reference next to it: loading and a relink batch against copying the bytes.
 
-#include "automatch.h"
+#include "matching.h"
 #include "documentgenerator.h"
 #include "fcpxmldocument.h"
 #include "relinkqueue.h"
@@ -94,7 +94,7 @@ void BM_PlanAndWrite1000(benchmark::State &state)
         loaded->loadData(bytes);
         auto pairs = thousandPairs(*loaded);
         state.ResumeTiming();
-        const RelinkRun run = runRelink(*loaded, std::move(pairs), RelinkOptions { true });
+        const RelinkRun run = runRelink(*loaded, std::move(pairs), RelinkOptions {});
         const std::string written = loaded->xmlDoc()->serialise();
         findings = 0;
         for (const auto &warnings : run.plan.warnings)
@@ -116,7 +116,7 @@ void BM_Plan1000(benchmark::State &state)
     loaded.loadData(bytes);
     const auto pairs = thousandPairs(loaded);
     for (auto _ : state) {
-        const RelinkPlan plan = planRelink(loaded, pairs, RelinkOptions { true });
+        const RelinkPlan plan = planRelink(loaded, pairs, RelinkOptions {});
         benchmark::DoNotOptimize(plan.values.data());
     }
 }
@@ -157,7 +157,7 @@ void BM_Warnings(benchmark::State &state)
     for (auto _ : state) {
         size_t findings = 0;
         for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-            findings += pairWarnings(loaded, MatchPair(targets[i % targets.size()], candidates[i % candidates.size()]), RelinkOptions { true }).size();
+            findings += pairWarnings(loaded, MatchPair(targets[i % targets.size()], candidates[i % candidates.size()]), RelinkOptions {}).size();
         benchmark::DoNotOptimize(findings);
     }
     state.counters["pairs"] = n;

@@ -19,7 +19,7 @@ struct RelinkOptions
     std::string project;            // empty: the first project
     std::vector<std::string> pairs; // "SOURCE_ID=REPLACEMENT_ID"
     bool autoMatch = false;
-    bool timecodeFix = true;
+    std::string timecode = "auto";  // "auto": each pair as its alignment says; "shift": every pair; "keep": none
     std::string output;             // empty: the writer's name, beside the input
     bool force = false;
     bool dryRun = false;

@@ -35,7 +35,12 @@ int main(int argc, char **argv)
     relinkCommand->add_option("FILE", relink.file, "An .fcpxml file or an .fcpxmld bundle")->required();
     relinkCommand->add_option("--pair", relink.pairs, "SOURCE_ID=REPLACEMENT_ID, repeatable; applied in order");
     relinkCommand->add_flag("--auto-match", relink.autoMatch, "Also queue the proposals of `match` for targets not queued yet");
-    relinkCommand->add_flag("--no-timecode-fix", noTimecodeFix, "Keep clip starts (default: shift them by the media start difference)");
+    relinkCommand->add_option("--timecode", relink.timecode,
+                              "auto: shift each pair's clips by the media start difference where the evidence says the\n"
+                              "replacement is the same media with another start, keep them where its media lies in the\n"
+                              "source's timecode (default); shift: shift every pair; keep: shift none")
+            ->check(CLI::IsMember({ "auto", "shift", "keep" }));
+    relinkCommand->add_flag("--no-timecode-fix", noTimecodeFix, "The same as --timecode keep");
     relinkCommand->add_option("-o,--output", relink.output, "Where to write (default: PROJECT-Relinked.fcpxml beside the input)");
     relinkCommand->add_flag("--force", relink.force, "Replace the output file if it exists");
     relinkCommand->add_flag("--dry-run", relink.dryRun, "Do everything but write");
@@ -60,6 +65,7 @@ int main(int argc, char **argv)
         return runInspect(inspect, std::cout, std::cerr);
     if (*matchCommand)
         return runMatch(match, std::cout, std::cerr);
-    relink.timecodeFix = !noTimecodeFix;
+    if (noTimecodeFix)
+        relink.timecode = "keep";
     return runRelink(relink, std::cout, std::cerr);
 }

@@ -1,6 +1,6 @@
 #include "asciitext.h"
 #include "atomicfile.h"
-#include "automatch.h"
+#include "matching.h"
 #include "commands.h"
 #include "exitcodes.h"
 #include "relinkqueue.h"
@@ -57,11 +57,11 @@ std::filesystem::path defaultOutput(const std::string &input, const std::string 
     return folder.parent_path() / name;
 }
 
-nlohmann::json pairsJson(const std::vector<MatchPair> &pairs, const std::vector<std::vector<ReplaceWarning>> &findings)
+nlohmann::json pairsJson(const RelinkPlan &plan)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (size_t i = 0; i < pairs.size(); ++i)
-        list.push_back(pairJson(pairs[i], findings[i]));
+    for (size_t i = 0; i < plan.pairs.size(); ++i)
+        list.push_back(pairJson(plan.pairs[i], plan.warnings[i], plan.alignments[i]));
     return list;
 }
 
@@ -83,19 +83,28 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
     FCPXMLDocument document;
     if (const int failed = loadDocument(document, options.file, options.project, "match", err))
         return failed;
-    // Proposals are judged as `relink` would apply them by default: with the timecode fix, as one
-    // queue.
-    const RelinkPlan plan = planRelink(document, suggestMatches(document), Quorvane::RelinkOptions { true });
-    const std::vector<MatchPair> &proposals = plan.pairs;
-    const auto &findings = plan.warnings;
+    // Sure pairs are judged as `relink` would apply them by default (timecode as each pair's
+    // evidence says), as one queue; the targets the evidence cannot decide are listed for a choice.
+    const MatchResult match = matchTargets(document);
+    std::vector<MatchPair> proposals;
+    for (const SurePair &sure : match.pairs)
+        proposals.push_back(sure.pair);
+    const RelinkPlan plan = planRelink(document, proposals, Quorvane::RelinkOptions {});
     if (options.json) {
-        out << nlohmann::json { { "pairs", pairsJson(proposals, findings) } }.dump(2) << '\n';
+        nlohmann::json pairs = pairsJson(plan);
+        for (size_t i = 0; i < match.pairs.size(); ++i) {
+            pairs[i]["rule"] = ruleKey(match.pairs[i].evidence);
+            pairs[i]["reason"] = match.pairs[i].evidence.reason;
+            pairs[i]["evidence"] = evidenceJson(match.pairs[i].evidence);
+        }
+        out << nlohmann::json { { "pairs", pairs }, { "choices", choicesJson(match.choices) } }.dump(2) << '\n';
         return exitOK;
     }
-    if (proposals.empty())
+    if (match.pairs.empty() && match.choices.empty())
         out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.\n";
-    for (size_t i = 0; i < proposals.size(); ++i)
-        printPair(out, proposals[i], findings[i]);
+    for (size_t i = 0; i < plan.pairs.size(); ++i)
+        printPair(out, document, plan.pairs[i], plan.warnings[i], plan.alignments[i]);
+    printChoices(out, match.choices);
     return exitOK;
 }
 
@@ -122,24 +131,41 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         if (!isQueued(queue, pair->source.id(), pair->replacement.id()))
             queue.push_back(std::move(*pair));
     }
-    if (options.autoMatch)
-        appendProposals(queue, suggestMatches(document));
+    std::vector<TargetChoice> choices;
+    if (options.autoMatch) {
+        MatchResult match = matchTargets(document);
+        std::vector<MatchPair> sure;
+        for (SurePair &pair : match.pairs)
+            sure.push_back(std::move(pair.pair));
+        appendProposals(queue, std::move(sure));
+        for (TargetChoice &choice : match.choices) {
+            if (!isSourceQueued(queue, choice.target.id()))
+                choices.push_back(std::move(choice));
+        }
+    }
     if (queue.empty()) {
+        printChoices(err, choices);
         err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID or --auto-match\n";
         return exitUsage;
     }
 
-    const RelinkRun run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { options.timecodeFix });
+    const TimecodeMode mode = options.timecode == "shift" ? TimecodeMode::shift
+            : options.timecode == "keep"                 ? TimecodeMode::keep
+                                                         : TimecodeMode::automatic;
+    const RelinkRun run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode });
     const std::vector<MatchPair> &pairs = run.plan.pairs;
     const auto &findings = run.plan.warnings;
     const std::filesystem::path output = options.output.empty()
             ? defaultOutput(options.file, relinkedFileName(document.projectName()))
             : std::filesystem::path(options.output);
 
-    nlohmann::json report = { { "pairs", pairsJson(pairs, findings) }, { "count", nullptr }, { "output", nullptr } };
+    nlohmann::json report = { { "pairs", pairsJson(run.plan) }, { "count", nullptr }, { "output", nullptr } };
+    if (options.autoMatch)
+        report["choices"] = choicesJson(choices);
     if (!options.json) {
         for (size_t i = 0; i < pairs.size(); ++i)
-            printPair(out, pairs[i], findings[i]);
+            printPair(out, document, pairs[i], findings[i], run.plan.alignments[i]);
+        printChoices(out, choices);
     }
     if (!run.isWritten) {
         if (options.json)

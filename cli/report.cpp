@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "exitcodes.h"
+#include "fcpxmltime.h"
 
 #include <algorithm>
 #include <ostream>
@@ -56,22 +57,68 @@ const char *warningKindName(WarningKind kind)
     case WarningKind::format: return "format";
     case WarningKind::timecode: return "timecode";
     case WarningKind::length: return "length";
+    case WarningKind::audio: return "audio";
     case WarningKind::coverage: return "coverage";
+    case WarningKind::alignment: return "alignment";
     case WarningKind::timing: return "timing";
-    case WarningKind::ambiguity: return "ambiguity";
     }
     return "";
 }
 
-nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings)
+nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const ReplaceWarning &warning : warnings)
         list.push_back({ { "kind", warningKindName(warning.kind) }, { "message", warning.message }, { "isHard", warning.isHard } });
+    const auto delta = alignment.delta ? writeTime(*alignment.delta) : std::nullopt;
     return { { "source", pair.source.id() },
              { "replacement", pair.replacement.id() },
              { "warnings", list },
-             { "alternatives", pair.alternatives } };
+             { "alternatives", pair.alternatives },
+             { "alignment", { { "kind", alignmentKey(alignment.kind) }, { "delta", orNull(delta) }, { "shifts", alignment.isShifted } } } };
+}
+
+std::string ruleKey(const Evidence &evidence)
+{
+    switch (evidence.name) {
+    case NameMatch::sameNameSameExtension: return "sameName";
+    case NameMatch::sameNameOtherExtension: return "sameNameOtherExtension";
+    case NameMatch::derived: return nameRuleKey(evidence.rule);
+    case NameMatch::none: return "none";
+    }
+    return "";
+}
+
+nlohmann::json evidenceJson(const Evidence &evidence)
+{
+    const FormatEvidence &format = evidence.format;
+    return { { "name", nameMatchKey(evidence.name) },
+             { "cameraCounter", evidence.isCameraCounter },
+             { "timecode", timecodeFitKey(evidence.timecode) },
+             { "length", lengthFitKey(evidence.length) },
+             { "format", { { "frameRate", format.frameRate },
+                           { "frameSize", comparisonKey(format.frameSize) },
+                           { "audioChannels", comparisonKey(format.audioChannels) },
+                           { "audioRate", comparisonKey(format.audioRate) },
+                           { "sameVideo", format.sameVideoPresence },
+                           { "sameAudio", format.sameAudioPresence } } } };
+}
+
+nlohmann::json choicesJson(const std::vector<TargetChoice> &choices)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const TargetChoice &choice : choices) {
+        nlohmann::json candidates = nlohmann::json::array();
+        for (const RankedCandidate &candidate : choice.candidates) {
+            candidates.push_back({ { "id", candidate.asset.id() },
+                                   { "name", candidate.asset.displayName() },
+                                   { "rule", ruleKey(candidate.evidence) },
+                                   { "reason", candidate.evidence.reason },
+                                   { "evidence", evidenceJson(candidate.evidence) } });
+        }
+        list.push_back({ { "target", choice.target.id() }, { "targetName", choice.target.displayName() }, { "candidates", candidates } });
+    }
+    return list;
 }
 
 nlohmann::json usesJson(const std::vector<AssetUse> &uses)
@@ -126,12 +173,32 @@ void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, c
         printRow(row);
 }
 
-void printPair(std::ostream &out, const MatchPair &pair, const std::vector<ReplaceWarning> &warnings)
+void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair,
+               const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment)
 {
     out << pair.source.displayName() << " (" << pair.source.id() << ") -> "
         << pair.replacement.displayName() << " (" << pair.replacement.id() << ")\n";
+    if (!pair.reason.empty())
+        out << "    reason: " << pair.reason << '\n';
+    if (alignment.delta && !alignment.delta->isZero()) {
+        const std::string offset = document.timecodeOffsetText(*alignment.delta).value_or(writeTime(*alignment.delta).value_or("?"));
+        out << "    timecode: " << (alignment.isShifted ? "shifts " + offset : "keeps its timecode (media starts " + offset + ")")
+            << (alignment.kind == AlignmentKind::unsure && alignment.isShifted ? ", a guess" : "") << '\n';
+    }
     for (const ReplaceWarning &warning : warnings)
         out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';
+}
+
+void printChoices(std::ostream &out, const std::vector<TargetChoice> &choices)
+{
+    if (choices.empty())
+        return;
+    out << choices.size() << (choices.size() == 1 ? " target needs" : " targets need") << " a choice (several clips fit, or none surely):\n";
+    for (const TargetChoice &choice : choices) {
+        out << "  " << choice.target.displayName() << " (" << choice.target.id() << ")\n";
+        for (const RankedCandidate &candidate : choice.candidates)
+            out << "    " << candidate.asset.displayName() << " (" << candidate.asset.id() << "): " << candidate.evidence.reason << '\n';
+    }
 }
 
 int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project,

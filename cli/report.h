@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "matching.h"
 #include "matchpair.h"
+#include "relinkplan.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +14,14 @@
 namespace Quorvane::Cli {
 
 nlohmann::json assetJson(const MediaAsset &asset);
-// A pair with its warnings (asked once of the document, with the timecode fix as applied).
-nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings);
+// A pair with its warnings (asked once of the document, with the timecode fix as applied) and how
+// its timecode is handled.
+nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment);
+// What speaks for a candidate, criterion by criterion, and the rule its name follows.
+nlohmann::json evidenceJson(const Evidence &evidence);
+std::string ruleKey(const Evidence &evidence);
+// The targets the evidence cannot decide, each with its candidates best first.
+nlohmann::json choicesJson(const std::vector<TargetChoice> &choices);
 
 // Where an asset is used, as [{"kind": "timeline" | "compound" | "multicam", "name", "angle"}].
 nlohmann::json usesJson(const std::vector<AssetUse> &uses);
@@ -21,8 +29,12 @@ nlohmann::json usesJson(const std::vector<AssetUse> &uses);
 // A table of assets with the columns of the application's tables, then id and path; with a
 // document, also where each is used.
 void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document = nullptr);
-// "source name (id) -> replacement name (id)", then one indented line per warning.
-void printPair(std::ostream &out, const MatchPair &pair, const std::vector<ReplaceWarning> &warnings);
+// "source name (id) -> replacement name (id)", then the reason for a proposal, how its timecode
+// is handled and one indented line per warning.
+void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair,
+               const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment);
+// Each target left for a choice with its candidates, best first, and why.
+void printChoices(std::ostream &out, const std::vector<TargetChoice> &choices);
 
 // Loads a file as the application does and selects the named project (the first when empty).
 // Returns exitOK, or the exit code after printing the reason on err: the application's message

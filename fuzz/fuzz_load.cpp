@@ -3,7 +3,7 @@
 // its write and a serialisation. Nothing may crash, an untouched tree must give the input back,
 // and what the writer produces must load again.
 
-#include "automatch.h"
+#include "matching.h"
 #include "fcpxmldocument.h"
 #include "relinkqueue.h"
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::vector<Quorvane::MatchPair> pairs;
         for (const Quorvane::MediaAsset &asset : document.assets())
             pairs.emplace_back(asset, document.assets().front());
-        const Quorvane::RelinkRun run = Quorvane::runRelink(document, pairs, Quorvane::RelinkOptions { true });
+        const Quorvane::RelinkRun run = Quorvane::runRelink(document, pairs, Quorvane::RelinkOptions {});
         if (run.isWritten) {
             Quorvane::XmlParseError error;
             if (!Quorvane::XmlTree::parse(document.xmlDoc()->serialise(), &error))

@@ -1,6 +1,6 @@
 #include "workspace.h"
 
-#include "automatch.h"
+#include "matching.h"
 #include "pairchecks.h"
 #include "unicodetext.h"
 
@@ -8,6 +8,19 @@
 #include <numeric>
 
 namespace Quorvane {
+
+namespace {
+
+std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, const std::set<std::string> &ids)
+{
+    for (const MediaAsset &asset : assets) {
+        if (ids.count(asset.id()))
+            return asset;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document)
     : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>())
@@ -193,15 +206,6 @@ bool Workspace::canExecuteQueue() const
     return !m_queue.empty() && !queueHasHardBlock();
 }
 
-void Workspace::autoDetectTC()
-{
-    if (!m_findAsset || !m_replaceAsset)
-        return;
-    const auto delta = startDifference(*m_findAsset, *m_replaceAsset);
-    if (!delta || !delta->isZero())
-        setRepairTimecode(true);
-}
-
 void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement)
 {
     if (isQueued(m_queue, source.id(), replacement.id()))
@@ -211,6 +215,7 @@ void Workspace::tryAddToQueue(const MediaAsset &source, const MediaAsset &replac
         auto queue = m_queue;
         queue.push_back(std::move(pair));
         set(m_queue, std::move(queue), WorkspaceField::queue);
+        dropChoice(source.id());
         set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
         set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     } else {
@@ -253,6 +258,8 @@ void Workspace::resetState()
     set(m_resultData, std::optional<std::string>(), WorkspaceField::resultData);
     set(m_projectFilter, std::string(), WorkspaceField::projectFilter);
     set(m_browserFilter, std::string(), WorkspaceField::browserFilter);
+    set(m_choices, {}, WorkspaceField::choices);
+    set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
 }
 
 void Workspace::selectProject(size_t index)
@@ -273,29 +280,15 @@ void Workspace::closeDocument()
     m_document->reset();
 }
 
-namespace {
-
-std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, const std::set<std::string> &ids)
-{
-    for (const MediaAsset &asset : assets) {
-        if (ids.count(asset.id()))
-            return asset;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 void Workspace::setTargetFromSelection()
 {
     set(m_findAsset, firstSelected(m_document->projectAssets(), m_selectedProjectIDs), WorkspaceField::findAsset);
-    autoDetectTC();
 }
 
 void Workspace::setReplacementFromSelection()
 {
     set(m_replaceAsset, firstSelected(m_document->eventOnlyAssets(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
-    autoDetectTC();
 }
 
 void Workspace::timelineModeChanged()
@@ -305,9 +298,116 @@ void Workspace::timelineModeChanged()
 
 void Workspace::addSuggestedMatches()
 {
+    MatchResult match = matchTargets(*m_document);
     auto queue = m_queue;
-    appendProposals(queue, suggestMatches(*m_document));
+    std::vector<MatchPair> sure;
+    for (SurePair &pair : match.pairs)
+        sure.push_back(std::move(pair.pair));
+    const size_t before = queue.size();
+    appendProposals(queue, std::move(sure));
+    const size_t queued = queue.size() - before;
+    std::erase_if(match.choices, [&queue](const TargetChoice &choice) { return isSourceQueued(queue, choice.target.id()); });
     set(m_queue, std::move(queue), WorkspaceField::queue);
+    const size_t choices = match.choices.size();
+    set(m_choices, std::move(match.choices), WorkspaceField::choices);
+
+    std::optional<std::string> summary;
+    if (choices > 0) {
+        summary = "Auto-Match queued " + std::to_string(queued) + (queued == 1 ? " pair. " : " pairs. ") + std::to_string(choices)
+                + (choices == 1 ? " target needs" : " targets need")
+                + " a choice: several clips fit, or none surely. They are marked in the project table.";
+    } else if (queued == 0 && match.pairs.empty()) {
+        summary = "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.";
+    }
+    set(m_autoMatchSummary, std::move(summary), WorkspaceField::autoMatchSummary);
+}
+
+void Workspace::dismissAutoMatchSummary()
+{
+    set(m_autoMatchSummary, std::optional<std::string>(), WorkspaceField::autoMatchSummary);
+}
+
+bool Workspace::needsChoice(const std::string &targetID) const
+{
+    return std::any_of(m_choices.begin(), m_choices.end(), [&](const TargetChoice &choice) { return choice.target.id() == targetID; });
+}
+
+bool Workspace::canChooseReplacement() const
+{
+    return firstSelected(m_document->projectAssets(), m_selectedProjectIDs).has_value();
+}
+
+void Workspace::openChooser(std::optional<std::string> targetID)
+{
+    if (!targetID) {
+        const auto selected = firstSelected(m_document->projectAssets(), m_selectedProjectIDs);
+        if (!selected)
+            return;
+        targetID = selected->id();
+    }
+    if (!m_document->assetWithID(*targetID))
+        return;
+    set(m_chooserTarget, std::move(targetID), WorkspaceField::chooserTarget);
+}
+
+std::vector<RankedCandidate> Workspace::chooserCandidates() const
+{
+    if (!m_chooserTarget)
+        return {};
+    for (const TargetChoice &choice : m_choices) {
+        if (choice.target.id() == *m_chooserTarget)
+            return choice.candidates;
+    }
+    const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
+    return target ? rankCandidates(*m_document, *target) : std::vector<RankedCandidate>();
+}
+
+void Workspace::chooseReplacement(const std::string &candidateID)
+{
+    if (!m_chooserTarget)
+        return;
+    const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
+    const MediaAsset *candidate = m_document->assetWithID(candidateID);
+    closeChooser();
+    if (!target || !candidate)
+        return;
+    const MediaAsset source = *target;
+    const MediaAsset replacement = *candidate;
+    tryAddToQueue(source, replacement);
+}
+
+void Workspace::dropChoice(const std::string &targetID)
+{
+    if (!needsChoice(targetID))
+        return;
+    auto choices = m_choices;
+    std::erase_if(choices, [&](const TargetChoice &choice) { return choice.target.id() == targetID; });
+    set(m_choices, std::move(choices), WorkspaceField::choices);
+}
+
+void Workspace::closeChooser()
+{
+    set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
+}
+
+void Workspace::setPairShift(const Uuid &pairID, bool shift)
+{
+    auto queue = m_queue;
+    for (MatchPair &pair : queue) {
+        if (pair.id == pairID)
+            pair.shift = shift;
+    }
+    set(m_queue, std::move(queue), WorkspaceField::queue);
+}
+
+PlannedAlignment Workspace::alignmentOf(const MatchPair &pair) const
+{
+    const RelinkPlan &plan = queuePlan();
+    for (size_t i = 0; i < plan.pairs.size(); ++i) {
+        if (plan.pairs[i].id == pair.id)
+            return plan.alignments[i];
+    }
+    return {};
 }
 
 void Workspace::confirmPendingPair(const MatchPair &pair)
@@ -317,6 +417,7 @@ void Workspace::confirmPendingPair(const MatchPair &pair)
     auto queue = m_queue;
     queue.push_back(confirmed);
     set(m_queue, std::move(queue), WorkspaceField::queue);
+    dropChoice(confirmed.source.id());
     set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
     set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     set(m_pendingPair, std::optional<MatchPair>(), WorkspaceField::pendingPair);

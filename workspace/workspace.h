@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "matching.h"
 #include "observable.h"
 #include "platformservices.h"
 #include "relinkqueue.h"
@@ -19,6 +20,7 @@ enum class WorkspaceField {
     showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
+    choices, autoMatchSummary, chooserTarget,
 };
 
 // Everything the main window remembers besides the document: selections, the current pair,
@@ -69,6 +71,17 @@ public:
     // What the filter fields above the tables hold: rows whose names contain it are shown.
     const std::string &projectFilter() const { return m_projectFilter; }
     const std::string &browserFilter() const { return m_browserFilter; }
+    // The targets the last Auto-Match could not decide, with their candidates best first; a
+    // target leaves the list when it is queued.
+    const std::vector<TargetChoice> &choices() const { return m_choices; }
+    bool needsChoice(const std::string &targetID) const;
+    // What Auto-Match has to say when it leaves targets for a choice or finds nothing: the
+    // "Auto-Match" alert shows it.
+    const std::optional<std::string> &autoMatchSummary() const { return m_autoMatchSummary; }
+    // The target whose candidates the chooser lists; nullopt while it is closed.
+    const std::optional<std::string> &chooserTarget() const { return m_chooserTarget; }
+    // The chooser's rows: the candidates whose names fit the target, best first.
+    std::vector<RankedCandidate> chooserCandidates() const;
 
     // Fields the views bind to directly (selections, sort orders, the option, the flags).
     void setSelectedProjectIDs(std::set<std::string> ids);
@@ -85,6 +98,7 @@ public:
     void setTimelineMode(TimelineSortMode mode);
     void setSaveError(std::optional<std::string> message);
     void setShowChanges(bool show);
+    void dismissAutoMatchSummary();
     // Narrows a table to the names that contain text (case and accents aside). Rows that are
     // hidden leave the selection; the queue is never touched.
     void setProjectFilter(std::string text);
@@ -93,6 +107,11 @@ public:
     // The queue drawer's controls.
     void removeFromQueue(const Uuid &pairID);
     void clearQueue();
+    // The editor's word on a queued pair's timecode: shift its clips by the media start
+    // difference, or keep them where they are.
+    void setPairShift(const Uuid &pairID, bool shift);
+    // How the queue's plan handles a queued pair's timecode (keep when it is not queued).
+    PlannedAlignment alignmentOf(const MatchPair &pair) const;
 
     bool isSelectionInProject() const { return !m_selectedProjectIDs.empty(); }
     bool isSelectionInBrowser() const { return !m_selectedBrowserIDs.empty(); }
@@ -107,6 +126,8 @@ public:
     bool canExecuteSinglePair() const;
     bool canExecuteQueue() const;
     bool canSaveResult() const { return m_resultData.has_value(); }
+    // A target is selected whose candidates the chooser can list.
+    bool canChooseReplacement() const;
     // The relink plan of the queue with the timecode fix as set now: what executing it would
     // write and each pair's findings. Made again when the queue, the option or the tree change.
     const RelinkPlan &queuePlan() const;
@@ -119,7 +140,6 @@ public:
     std::vector<ReplaceWarning> warningsOf(const MediaAsset &source, const MediaAsset &replacement) const;
     std::vector<ReplaceWarning> warningsOf(const MatchPair &pair) const;
 
-    void autoDetectTC();
     void tryAddToQueue(const MediaAsset &source, const MediaAsset &replacement);
     void tryAddSelectedToQueue();
     void resetState();
@@ -127,7 +147,14 @@ public:
     void setTargetFromSelection();
     void setReplacementFromSelection();
     void timelineModeChanged();
+    // Auto-Match: queues the sure pairs of targets not queued yet, keeps the targets that need a
+    // choice, and says so (or why nothing was found) in autoMatchSummary.
     void addSuggestedMatches();
+    // The chooser: opened for a target (the first selected project row when none is named),
+    // answered with a candidate, which joins the queue as a pair does, or closed.
+    void openChooser(std::optional<std::string> targetID = std::nullopt);
+    void chooseReplacement(const std::string &candidateID);
+    void closeChooser();
     void confirmPendingPair(const MatchPair &pair);
     // Sends a pair to the warnings sheet (a single-pair execution whose warnings need review).
     void reviewPair(MatchPair pair);
@@ -164,7 +191,9 @@ private:
             m_queuePlan.reset();
         m_changed.notify(which);
     }
-    RelinkOptions relinkOptions() const { return { m_repairTimecode }; }
+    // A target queued by any route no longer waits for a choice.
+    void dropChoice(const std::string &targetID);
+    RelinkOptions relinkOptions() const { return RelinkOptions::withSwitch(m_repairTimecode); }
 
     PlatformServices &m_services;
     std::unique_ptr<FCPXMLDocument> m_document;
@@ -193,6 +222,9 @@ private:
     bool m_showChanges = false;
     std::string m_projectFilter;
     std::string m_browserFilter;
+    std::vector<TargetChoice> m_choices;
+    std::optional<std::string> m_autoMatchSummary;
+    std::optional<std::string> m_chooserTarget;
     // The queue's plan, with the tree and revision it was made on.
     mutable std::optional<RelinkPlan> m_queuePlan;
     mutable const XmlTree *m_queuePlanTree = nullptr;

@@ -411,6 +411,22 @@ std::optional<std::string> FCPXMLDocument::sequenceTimecode(const std::string &p
     return timecodeText(*time, *rate, m_sequence.attribute("tcFormat") == std::optional<std::string_view>("DF"));
 }
 
+std::optional<std::string> FCPXMLDocument::timecodeOffsetText(const ExactTime &offset) const
+{
+    if (!m_sequence)
+        return std::nullopt;
+    const auto formatID = m_sequence.attribute("format");
+    const auto frameDuration = formatID ? formatFrameDuration(*formatID) : std::nullopt;
+    const auto rate = frameDuration ? readTime(*frameDuration) : std::nullopt;
+    if (!rate)
+        return std::nullopt;
+    const bool dropFrame = m_sequence.attribute("tcFormat") == std::optional<std::string_view>("DF");
+    const auto text = timecodeText(offset.isNegative() ? offset.negated() : offset, *rate, dropFrame);
+    if (!text)
+        return std::nullopt;
+    return (offset.isNegative() ? "-" : "+") + *text;
+}
+
 bool FCPXMLDocument::hasFormat(std::string_view formatID) const
 {
     return m_formats.count(std::string(formatID)) > 0;

@@ -85,6 +85,11 @@ public:
     // frame rate, drop-frame when its `tcFormat` says DF. nullopt when the rate is unknown.
     std::optional<std::string> sequenceTimecode(const std::string &position) const;
 
+    // A difference of times as the editor reads it in the timeline: "+10:00:00:00" or
+    // "-00:00:05:00" at the sequence's frame rate (";" before the frames when drop-frame).
+    // nullopt when the rate is unknown.
+    std::optional<std::string> timecodeOffsetText(const ExactTime &offset) const;
+
     // Whether some `format` element anywhere in the document has this `id`.
     bool hasFormat(std::string_view formatID) const;
     // The `frameDuration` of the first `format` with this `id`; nullopt when there is none.

@@ -3,6 +3,7 @@
 #include "mediaasset.h"
 
 #include <array>
+#include <optional>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -37,9 +38,10 @@ enum class WarningKind {
     format,     // the pair names different formats
     timecode,   // the media starts differ
     length,     // the replacement is shorter
+    audio,      // fewer audio channels or another audio rate
     coverage,   // where the uses lie in the replacement's media
+    alignment,  // whether the pair's timecode shifts is a guess
     timing,     // a time value the relink would write cannot be written
-    ambiguity,  // other clips fit the target as well
 };
 
 // One preflight finding of a pair. Each warning is a new entry, whatever its words.
@@ -82,9 +84,13 @@ struct MatchPair
     Uuid id;
     MediaAsset source;
     MediaAsset replacement;
-    // For a proposal: the other candidates that fit the source as well (same stem, compatible
-    // rate), by asset id; empty when the choice was the only one.
+    // For a proposal: why it was made ("Same name; same timecode; same length.") and the other
+    // candidates that fit the source less well, by asset id.
+    std::string reason;
     std::vector<std::string> alternatives;
+    // The editor's word on this pair's timecode: shift its uses by the media start difference or
+    // keep them; nullopt leaves it to the evidence.
+    std::optional<bool> shift;
 };
 
 } // namespace Quorvane

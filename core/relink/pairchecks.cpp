@@ -19,6 +19,19 @@ double framesPerSecond(const MediaAsset &asset)
     return std::round(1.0 / frame->seconds() * 1000) / 1000;
 }
 
+// 48000 as "48 kHz", 44100 as "44.1 kHz".
+std::string kilohertz(int64_t rate)
+{
+    std::string text = std::to_string(rate / 1000);
+    if (const int64_t rest = rate % 1000) {
+        std::string fraction = std::to_string(rest);
+        fraction.insert(0, 3 - fraction.size(), '0');
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        text += "." + fraction;
+    }
+    return text + " kHz";
+}
+
 bool isPair(double a, double b, double x, double y)
 {
     return (a == x && b == y) || (a == y && b == x);
@@ -70,17 +83,29 @@ std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const Med
     const auto r = replacement.durationTime();
     if (s && r && ExactTime() < *s && ExactTime() < *r && *r < *s)
         found.emplace_back(WarningKind::length, "Replacement is shorter than source \u2014 trailing frames will be empty.", false);
+
+    if (source.hasAudio() && replacement.hasAudio()) {
+        const auto had = source.audioChannels();
+        const auto has = replacement.audioChannels();
+        if (had && has && *has < *had) {
+            found.emplace_back(WarningKind::audio,
+                               "The replacement has " + std::to_string(*has) + " audio channel" + (*has == 1 ? "" : "s")
+                                       + ", the clip's media has " + std::to_string(*had)
+                                       + " \u2014 Final Cut Pro may refuse the relink.",
+                               false);
+        }
+        const auto was = source.audioRate();
+        const auto is = replacement.audioRate();
+        if (was && is && *was != *is) {
+            found.emplace_back(WarningKind::audio,
+                               "The replacement's audio runs at " + kilohertz(*is) + ", the clip's media at " + kilohertz(*was)
+                                       + " \u2014 Final Cut Pro will resample it; listen to these clips.",
+                               false);
+        }
+    }
     return found;
 }
 
-void appendAmbiguityWarning(std::vector<ReplaceWarning> &warnings, const MatchPair &pair)
-{
-    if (pair.alternatives.empty())
-        return;
-    warnings.emplace_back(WarningKind::ambiguity,
-                          std::to_string(pair.alternatives.size() + 1)
-                                  + " event clips share this name \u2014 check that this is the right take.",
-                          false);
-}
+
 
 } // namespace Quorvane

@@ -18,11 +18,9 @@ bool fpsCompatible(const MediaAsset &source, const MediaAsset &replacement);
 std::optional<ExactTime> startDifference(const MediaAsset &source, const MediaAsset &replacement);
 
 // The findings of a pair that its uses do not decide, in their fixed order: frame rate (hard),
-// format (soft when the replacement's is defined, else hard), timecode, length.
+// format (soft when the replacement's is defined, else hard), timecode, length, then audio: fewer
+// channels, another rate (soft).
 std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const MediaAsset &source,
                                        const MediaAsset &replacement);
-
-// The name a proposal's other takes give it: "N event clips share this name …".
-void appendAmbiguityWarning(std::vector<ReplaceWarning> &warnings, const MatchPair &pair);
 
 } // namespace Quorvane

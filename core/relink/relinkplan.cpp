@@ -4,6 +4,7 @@
 #include "relinkplan.h"
 
 #include "fcpxmltime.h"
+#include "alignment.h"
 #include "pairchecks.h"
 #include "timelineposition.h"
 #include "timelineshift.h"
@@ -75,6 +76,7 @@ public:
     {
         const size_t pairCount = m_plan.pairs.size();
         m_plan.warnings.resize(pairCount);
+        m_plan.alignments.resize(pairCount);
         for (size_t i = 0; i < pairCount; ++i)
             m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
         if (m_document.xmlDoc() && m_document.sequence()) {
@@ -84,8 +86,6 @@ public:
             judgeCoverage();
             describeChanges();
         }
-        for (size_t i = 0; i < pairCount; ++i)
-            appendAmbiguityWarning(m_plan.warnings[i], m_plan.pairs[i]);
     }
 
 private:
@@ -115,9 +115,10 @@ private:
         m_pairTimebase.resize(m_plan.pairs.size(), 1);
         for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
             const MatchPair &pair = m_plan.pairs[i];
-            std::optional<ExactTime> delta = ExactTime();
-            if (m_options.repairTimecode)
-                delta = startDifference(pair.source, pair.replacement);
+            PlannedAlignment &alignment = m_plan.alignments[i];
+            alignment.delta = startDifference(pair.source, pair.replacement);
+            alignment.isShifted = decideShift(i, alignment);
+            const std::optional<ExactTime> delta = alignment.isShifted ? alignment.delta : ExactTime();
             m_pairShift[i] = delta;
             m_pairTimebase[i] = timebaseOf(pair);
             std::vector<size_t> moved = std::move(m_byRef[pair.source.id()]);
@@ -137,6 +138,38 @@ private:
             target.insert(target.end(), moved.begin(), moved.end());
             m_pairUses[i] = std::move(moved);
         }
+    }
+
+    // Whether a pair's uses move: as the options say, in automatic mode as the editor chose for
+    // the pair, else as its alignment says (an unsure one moves, and says that it is a guess).
+    bool decideShift(size_t pairIndex, PlannedAlignment &alignment)
+    {
+        const MatchPair &pair = m_plan.pairs[pairIndex];
+        const bool differs = !alignment.delta || !alignment.delta->isZero();
+        switch (m_options.timecode) {
+        case TimecodeMode::keep:
+            alignment.kind = AlignmentKind::keep;
+            return false;
+        case TimecodeMode::shift:
+            alignment.kind = AlignmentKind::shift;
+            return differs;
+        case TimecodeMode::automatic:
+            break;
+        }
+        if (!differs)
+            return false;
+        if (pair.shift) {
+            alignment.isChosen = true;
+            alignment.kind = *pair.shift ? AlignmentKind::shift : AlignmentKind::keep;
+            return *pair.shift;
+        }
+        alignment.kind = alignmentOf(m_document, pair.source, pair.replacement).kind;
+        // A start that does not read is reported as such (it blocks); a guess about one is not.
+        if (alignment.delta && alignment.kind == AlignmentKind::unsure && !m_document.referencesTo(pair.source.id()).empty()) {
+            m_plan.warnings[pairIndex].emplace_back(
+                    WarningKind::alignment, "Timecode alignment is a guess \u2014 check the first and last frame of these clips.", false);
+        }
+        return alignment.kind != AlignmentKind::keep;
     }
 
     // The denominator a pair's move is written over: both media starts' (FCPXML keeps times on

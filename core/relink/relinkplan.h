@@ -3,6 +3,7 @@
 #include "changereport.h"
 #include "fcpxmldocument.h"
 #include "matchpair.h"
+#include "alignment.h"
 
 #include <optional>
 #include <string>
@@ -10,10 +11,29 @@
 
 namespace Quorvane {
 
+// Which pairs move their uses' media by the difference of the two media starts.
+enum class TimecodeMode {
+    automatic, // each pair as its alignment says (an unsure one shifts, with a warning), or as
+               // the editor chose for it
+    shift,     // every pair
+    keep,      // none
+};
+
 struct RelinkOptions
 {
-    // Move each use's media by its pair's media start difference (the timecode fix).
-    bool repairTimecode = true;
+    TimecodeMode timecode = TimecodeMode::automatic;
+
+    // The window's timecode switch: on lets each pair decide, off keeps every time.
+    static RelinkOptions withSwitch(bool on) { return { on ? TimecodeMode::automatic : TimecodeMode::keep }; }
+};
+
+// How a pair's timecode is handled in a plan.
+struct PlannedAlignment
+{
+    AlignmentKind kind = AlignmentKind::keep;   // what the evidence says
+    std::optional<ExactTime> delta;             // the replacement's start minus the source's
+    bool isShifted = false;                     // the plan moves its uses by delta
+    bool isChosen = false;                      // by the editor, not by the evidence
 };
 
 // One value the relink writes into the tree.
@@ -32,9 +52,11 @@ struct PlannedValue
 struct RelinkPlan
 {
     std::vector<MatchPair> pairs;
-    // Per pair: its checks, how its uses lie in the media they end on, a time value that cannot be
-    // written, and for a proposal the other takes that fit.
+    // Per pair: its checks, how its uses lie in the media they end on, whether its timecode
+    // alignment is a guess, and a time value that cannot be written.
     std::vector<std::vector<ReplaceWarning>> warnings;
+    // Per pair: whether its uses shift.
+    std::vector<PlannedAlignment> alignments;
     // Every `ref` and time value to write (but those of a use that cannot be planned; the
     // writer refuses a blocked plan whole).
     std::vector<PlannedValue> values;

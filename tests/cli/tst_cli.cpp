@@ -116,21 +116,63 @@ TEST_F(CliTest, LoadFailuresAndUsageErrors)
     EXPECT_EQ(run({ "relink", input().string() }).exitCode, 2);
 }
 
-TEST_F(CliTest, MatchListsTheProposalsWithWarnings)
+TEST_F(CliTest, MatchListsTheSurePairsAndTheChoices)
 {
     const CliRun json = run({ "match", "--json", input().string() });
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    const auto pairs = nlohmann::json::parse(json.out)["pairs"];
-    ASSERT_EQ(pairs.size(), 3u) << json.out;
+    const auto match = nlohmann::json::parse(json.out);
+    const auto &pairs = match["pairs"];
+    ASSERT_EQ(pairs.size(), 2u) << json.out;
     EXPECT_EQ(pairs[0]["source"], "r10");
     EXPECT_EQ(pairs[0]["replacement"], "r20");
-    EXPECT_EQ(pairs[1]["source"], "r11");
-    EXPECT_EQ(pairs[1]["replacement"], "r22") << "the 23.976 candidate is passed over";
-    EXPECT_EQ(pairs[2]["source"], "r12");
-    EXPECT_EQ(pairs[2]["replacement"], "r23");
-    EXPECT_EQ(pairs[1]["warnings"][0]["message"], "Timecode offset detected \u2014 enable Resolve TC fix if roundtripping.");
-    EXPECT_EQ(pairs[1]["warnings"][0]["isHard"], false);
-    EXPECT_EQ(pairs[0]["alternatives"], nlohmann::json::array()) << "one take of that name";
+    EXPECT_EQ(pairs[0]["rule"], "sameNameOtherExtension");
+    EXPECT_EQ(pairs[0]["reason"], "Same name, other file type (.MXF); same timecode; longer.");
+    EXPECT_EQ(pairs[0]["evidence"]["timecode"], "within");
+    EXPECT_EQ(pairs[0]["evidence"]["length"], "longer");
+    EXPECT_EQ(pairs[0]["evidence"]["format"]["frameRate"], true);
+    EXPECT_EQ(pairs[0]["alignment"]["kind"], "keep");
+    EXPECT_EQ(pairs[1]["source"], "r12");
+    EXPECT_EQ(pairs[1]["replacement"], "r23");
+    EXPECT_EQ(pairs[1]["rule"], "sameName");
+
+    // A001C004: the 23.976 take cannot stand in; the other one is shorter and only overlaps.
+    const auto &choices = match["choices"];
+    ASSERT_EQ(choices.size(), 1u) << json.out;
+    EXPECT_EQ(choices[0]["target"], "r11");
+    ASSERT_EQ(choices[0]["candidates"].size(), 1u);
+    EXPECT_EQ(choices[0]["candidates"][0]["id"], "r22");
+    EXPECT_EQ(choices[0]["candidates"][0]["evidence"]["timecode"], "overlaps");
+    EXPECT_EQ(choices[0]["candidates"][0]["reason"], "Same name; timecode overlaps in part; shorter; audio differs.");
+
+    const CliRun text = run({ "match", input().string() });
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("A001C003.mov (r10) -> a001c003.mxf (r20)\n    reason: Same name, other file type (.MXF); same timecode; longer.\n"),
+              std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("1 target needs a choice"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("    A001C004.mov (r22): Same name; timecode overlaps in part; shorter; audio differs.\n"), std::string::npos) << text.out;
+}
+
+TEST_F(CliTest, TimecodeModesDecideWhichPairsShift)
+{
+    // r11 (from 3600s) to r22 (from 3603.6s, shorter): its clip lies within r22 only when moved, so
+    // auto shifts it, as shift does; keep keeps it.
+    struct Case
+    {
+        const char *mode;
+        const char *start;
+        bool guess;
+    };
+    for (const Case &c : { Case { "auto", "18023/5s", false }, Case { "shift", "18023/5s", false }, Case { "keep", "3601s", false } }) {
+        const CliRun done = run({ "relink", input().string(), "--pair", "r11=r22", "--timecode", c.mode, "--dry-run", "--json" });
+        ASSERT_EQ(done.exitCode, 0) << done.err;
+        const auto report = nlohmann::json::parse(done.out);
+        bool guess = false;
+        for (const auto &warning : report["pairs"][0]["warnings"])
+            guess = guess || warning["kind"] == "alignment";
+        EXPECT_EQ(guess, c.guess) << c.mode;
+        EXPECT_EQ(report["pairs"][0]["alignment"]["shifts"], std::string(c.start) != "3601s") << c.mode;
+    }
+    EXPECT_EQ(run({ "relink", input().string(), "--pair", "r11=r22", "--timecode", "sometimes" }).exitCode, 2);
 }
 
 TEST_F(CliTest, RelinkWritesOnlyTheRewrittenValues)
@@ -175,8 +217,10 @@ TEST_F(CliTest, RelinkRefusesHardBlocksAndDryRunWritesNothing)
     const CliRun dry = run({ "relink", input().string(), "--auto-match", "--pair", "r10=r20", "--pair", "r10=r20", "--dry-run", "--json" });
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     const auto planned = nlohmann::json::parse(dry.out);
-    EXPECT_EQ(planned["pairs"].size(), 3u) << "repeats skipped, auto-match only for targets not queued";
-    EXPECT_EQ(planned["count"], 5);
+    EXPECT_EQ(planned["pairs"].size(), 2u) << "repeats skipped, auto-match only sure pairs of targets not queued";
+    EXPECT_EQ(planned["count"], 3);
+    ASSERT_EQ(planned["choices"].size(), 1u) << "the target left for a choice is named";
+    EXPECT_EQ(planned["choices"][0]["target"], "r11");
     EXPECT_EQ(fs::path(planned["output"].get<std::string>()).filename(), "Edit 1-Relinked.fcpxml");
 
     for (const auto &entry : fs::directory_iterator(m_folder))

@@ -67,7 +67,7 @@ struct RelinkOutcome
 
 inline RelinkOutcome relink(FCPXMLDocument &document, std::vector<MatchPair> pairs, bool repairTimecode)
 {
-    RelinkRun run = runRelink(document, std::move(pairs), RelinkOptions { repairTimecode });
+    RelinkRun run = runRelink(document, std::move(pairs), RelinkOptions::withSwitch(repairTimecode));
     RelinkOutcome outcome;
     outcome.data = document.xmlDoc()->serialise();
     outcome.count = run.count;
@@ -81,7 +81,7 @@ inline RelinkOutcome relink(FCPXMLDocument &document, std::vector<MatchPair> pai
 inline std::vector<ReplaceWarning> warningsFor(const FCPXMLDocument &document, const MediaAsset &source,
                                                const MediaAsset &replacement, bool repairTimecode = true)
 {
-    return pairWarnings(document, MatchPair(source, replacement), RelinkOptions { repairTimecode });
+    return pairWarnings(document, MatchPair(source, replacement), RelinkOptions::withSwitch(repairTimecode));
 }
 
 inline std::vector<std::string> messagesOf(const std::vector<ReplaceWarning> &warnings)

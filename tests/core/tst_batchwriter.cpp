@@ -295,7 +295,7 @@ TEST(ReplaceBatch, IndexedWriterAgreesWithTheStraightforwardWalk)
         }
         // Random pairs block (other rates, media elsewhere): the plan's values are written here
         // whatever the findings, to compare the walks alone.
-        const RelinkPlan plan = planRelink(*indexed, indexedPairs, RelinkOptions { true });
+        const RelinkPlan plan = planRelink(*indexed, indexedPairs, RelinkOptions { TimecodeMode::shift });
         for (const PlannedValue &planned : plan.values) {
             XmlElement element = planned.element;
             if (planned.isInserted)

@@ -106,14 +106,14 @@ TEST(RealExports, RelinkingToAnIdenticalCopyChangesOnlyTheReferences)
             SCOPED_TRACE(where + ": " + id);
             ++pairs;
             const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
-            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions { true });
+            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions {});
             EXPECT_TRUE(plan.warnings.front().empty()) << describe(plan.warnings.front());
             for (const PlannedValue &value : plan.values)
                 EXPECT_STREQ(value.attribute, "ref");
             all.push_back(pair);
         }
         // All of them written, then each reference set back: the bytes are the input's again.
-        writePlan(document, planRelink(document, all, RelinkOptions { true }));
+        writePlan(document, planRelink(document, all, RelinkOptions {}));
         for (const auto &[id, copy] : copies.same) {
             for (const AssetReference &reference : document.referencesTo(copy)) {
                 XmlElement element = reference.element;
@@ -134,14 +134,14 @@ TEST(RealExports, RelinkingToACopyTenHoursLaterWithTheFixWarnsOnlyOfTheOffset)
         for (const auto &[id, copy] : copies.later) {
             SCOPED_TRACE(where + ": " + id);
             const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
-            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions { true });
+            const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions {});
             const auto &warnings = plan.warnings.front();
             ASSERT_EQ(warnings.size(), 1u) << describe(warnings);
             EXPECT_EQ(warnings.front().kind, WarningKind::timecode);
             all.push_back(pair);
         }
         // All of them in one queue: written, and what is written loads again.
-        const RelinkRun run = runRelink(document, all, RelinkOptions { true });
+        const RelinkRun run = runRelink(document, all, RelinkOptions {});
         EXPECT_TRUE(run.isWritten) << where;
         XmlParseError error;
         EXPECT_TRUE(XmlTree::parse(document.xmlDoc()->serialise(), &error)) << where << ": " << error.message;

@@ -323,7 +323,7 @@ TEST(UseCoverage, JudgesEachUseWhereItEnds)
     const auto &s = assetWithID(*document, "s");
     const auto &r = assetWithID(*document, "r");
     const auto &q = assetWithID(*document, "q");
-    const RelinkPlan chain = planRelink(*document, { MatchPair(s, r), MatchPair(r, q) }, RelinkOptions { true });
+    const RelinkPlan chain = planRelink(*document, { MatchPair(s, r), MatchPair(r, q) }, RelinkOptions {});
     ASSERT_EQ(chain.warnings.size(), 2u);
     const std::string twoOutside = "2 of 2 uses fall outside the replacement's media \u2014 those clips will show missing frames.";
     EXPECT_EQ(messagesOf(chain.warnings[0]), std::vector<std::string>({ twoOutside })) << "judged against q, not r";

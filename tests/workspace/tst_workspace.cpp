@@ -127,14 +127,65 @@ TEST_F(WorkspaceTest, TwoReplacementsSelectedFallBackToTheCurrentPair)
     EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r20" } }));
 }
 
-TEST_F(WorkspaceTest, AutoMatchQueuesProposalsForTargetsNotQueuedYet)
+TEST_F(WorkspaceTest, AutoMatchQueuesSurePairsAndLeavesTheRestForAChoice)
 {
     load();
     workspace.tryAddToQueue(asset("r10"), asset("r22"));
     workspace.addSuggestedMatches();
-    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r22" }, { "r11", "r22" }, { "r12", "r23" } }));
+    EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r10", "r22" }, { "r12", "r23" } }));
+    ASSERT_EQ(workspace.choices().size(), 1u);
+    EXPECT_TRUE(workspace.needsChoice("r11"));
+    EXPECT_EQ(workspace.autoMatchSummary(),
+              "Auto-Match queued 1 pair. 1 target needs a choice: several clips fit, or none surely. They are marked in the project table.");
+    workspace.dismissAutoMatchSummary();
     workspace.addSuggestedMatches();
-    EXPECT_EQ(queued(workspace).size(), 3u);
+    EXPECT_EQ(queued(workspace).size(), 2u);
+
+    // The chooser lists the target's candidates; the one picked is queued and the mark goes.
+    workspace.openChooser("r11");
+    ASSERT_EQ(workspace.chooserTarget(), "r11");
+    ASSERT_EQ(workspace.chooserCandidates().size(), 1u);
+    EXPECT_EQ(workspace.chooserCandidates()[0].asset.id(), "r22");
+    workspace.chooseReplacement("r22");
+    EXPECT_FALSE(workspace.chooserTarget());
+    EXPECT_EQ(queued(workspace).back(), (std::pair<std::string, std::string>("r11", "r22")));
+    EXPECT_FALSE(workspace.needsChoice("r11"));
+
+    // From a selected row, also one Auto-Match did not mark.
+    workspace.setSelectedProjectIDs({ "r13" });
+    EXPECT_TRUE(workspace.canChooseReplacement());
+    workspace.openChooser();
+    EXPECT_EQ(workspace.chooserTarget(), "r13");
+    EXPECT_TRUE(workspace.chooserCandidates().empty()) << "no event clip at a compatible rate has its name";
+    workspace.closeChooser();
+    EXPECT_FALSE(workspace.chooserTarget());
+}
+
+TEST_F(WorkspaceTest, AutoMatchThatFindsNothingSaysWhy)
+{
+    load("project-only.fcpxml");
+    workspace.addSuggestedMatches();
+    EXPECT_EQ(workspace.autoMatchSummary(),
+              "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.");
+}
+
+TEST_F(WorkspaceTest, TheEditorDecidesAPairsTimecode)
+{
+    load();
+    workspace.tryAddToQueue(asset("r11"), asset("r22")); // within r22 only when moved
+    const MatchPair pair = workspace.queue().front();
+    EXPECT_TRUE(workspace.alignmentOf(pair).isShifted);
+    EXPECT_EQ(workspace.alignmentOf(pair).kind, AlignmentKind::shift);
+    workspace.setPairShift(pair.id, false);
+    EXPECT_FALSE(workspace.alignmentOf(pair).isShifted);
+    EXPECT_TRUE(workspace.alignmentOf(pair).isChosen);
+    workspace.setRepairTimecode(false);
+    workspace.setPairShift(pair.id, true);
+    EXPECT_FALSE(workspace.alignmentOf(pair).isShifted) << "with the switch off nothing shifts";
+    workspace.setRepairTimecode(true);
+    workspace.executeQueue(workspace.queue());
+    ASSERT_TRUE(workspace.resultData());
+    EXPECT_NE(workspace.resultData()->find("<video ref=\"r22\" offset=\"3601s\" start=\"18023/5s\""), std::string::npos);
 }
 
 TEST_F(WorkspaceTest, AnAutoMatchedHardBlockKeepsTheQueueFromRunning)
@@ -151,21 +202,15 @@ TEST_F(WorkspaceTest, AnAutoMatchedHardBlockKeepsTheQueueFromRunning)
     EXPECT_FALSE(workspace.queueHasHardBlock());
 }
 
-TEST_F(WorkspaceTest, DifferingStartsSwitchTheOptionOnAndNothingSwitchesItOff)
+TEST_F(WorkspaceTest, ChoosingAPairLeavesTheSwitchAsTheEditorSetIt)
 {
     load();
     workspace.setRepairTimecode(false);
-    workspace.setSelectedProjectIDs({ "r10" });
+    workspace.setSelectedProjectIDs({ "r11" }); // start 3600s against 0s
     workspace.setSelectedBrowserIDs({ "r20" });
     workspace.setTargetFromSelection();
     workspace.setReplacementFromSelection();
-    EXPECT_FALSE(workspace.repairTimecode()) << "equal starts";
-    workspace.setSelectedProjectIDs({ "r11" }); // start 3600s against 0s
-    workspace.setTargetFromSelection();
-    EXPECT_TRUE(workspace.repairTimecode());
-    workspace.setSelectedProjectIDs({ "r10" });
-    workspace.setTargetFromSelection();
-    EXPECT_TRUE(workspace.repairTimecode());
+    EXPECT_FALSE(workspace.repairTimecode()) << "each pair's alignment decides; the switch is the editor's";
 }
 
 TEST_F(WorkspaceTest, TargetIsTheFirstSelectedInResourcesOrder)
@@ -357,7 +402,8 @@ TEST_F(WorkspaceTest, NotifiesOnlyTheFieldsThatChange)
     Subscription subscription = workspace.subscribe([&](const WorkspaceField &field) { changes.push_back(field); });
     workspace.setSelectedProjectIDs({ "r10" });
     workspace.addSuggestedMatches();
-    EXPECT_EQ(changes, (std::vector<WorkspaceField> { WorkspaceField::selectedProjectIDs, WorkspaceField::queue }));
+    EXPECT_EQ(changes, (std::vector<WorkspaceField> { WorkspaceField::selectedProjectIDs, WorkspaceField::queue, WorkspaceField::choices,
+                                                      WorkspaceField::autoMatchSummary }));
     EXPECT_EQ(workspace.selectedProjectIDs(), (std::set<std::string> { "r10" })) << "a queue change keeps the selection";
 }
 

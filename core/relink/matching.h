@@ -1,0 +1,99 @@
+#pragma once
+
+#include "fcpxmldocument.h"
+#include "matchpair.h"
+#include "namerules.h"
+#include "alignment.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+// How a candidate's name relates to a target's.
+enum class NameMatch {
+    none,
+    sameNameSameExtension,
+    sameNameOtherExtension,
+    derived, // one name is the other's under a NameRule
+};
+
+// Where the target's uses lie in the candidate's timecode (start for duration).
+enum class TimecodeFit { within, overlaps, misses, unknown };
+// A candidate's value against the target's.
+enum class Comparison { equal, fewer, more, unknown };
+
+struct FormatEvidence
+{
+    bool frameRate = true;        // compatible, as fpsCompatible says
+    Comparison frameSize = Comparison::unknown;    // equal, or "more"/"fewer" when it differs
+    Comparison audioChannels = Comparison::unknown;
+    Comparison audioRate = Comparison::unknown;
+    bool sameVideoPresence = true;
+    bool sameAudioPresence = true;
+};
+
+// Everything that speaks for or against a candidate, as data, with a line for the editor.
+struct Evidence
+{
+    NameMatch name = NameMatch::none;
+    NameRule rule = NameRule::none;   // for NameMatch::derived
+    bool isCameraCounter = false;     // the name repeats on every card
+    TimecodeFit timecode = TimecodeFit::unknown;
+    LengthFit length = LengthFit::unknown;
+    FormatEvidence format;
+    std::string reason;               // "Same name; same timecode; same length."
+};
+
+struct RankedCandidate
+{
+    MediaAsset asset;
+    Evidence evidence;
+};
+
+// A target the evidence cannot decide, with its candidates best first.
+struct TargetChoice
+{
+    MediaAsset target;
+    std::vector<RankedCandidate> candidates;
+};
+
+// A pair the evidence makes sure.
+struct SurePair
+{
+    MatchPair pair;
+    Evidence evidence;
+    Alignment alignment;
+};
+
+struct MatchResult
+{
+    std::vector<SurePair> pairs;      // in the order of the targets
+    std::vector<TargetChoice> choices; // in the order of the targets
+};
+
+// The evidence for a target and a candidate (any two assets).
+Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate);
+
+// The candidates whose names fit a target and whose frame rates can take its place, best first.
+std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target);
+
+// For every offline project asset: a sure pair, a choice, or nothing. The candidates are the
+// event's clips (all clips when it has none besides the timeline's); a pair is never proposed
+// with its reverse. Sure takes a name that fits and either the same timecode, or a name that is
+// not a camera counter on one candidate only with an equal or longer length, or one candidate of
+// equal length (the same media with another start). A numbered segment is sure only by its
+// timecode; two best candidates with equal evidence always make a choice.
+MatchResult matchTargets(const FCPXMLDocument &document);
+
+// The sure pairs of matchTargets, each with its reason and the other candidates as alternatives.
+std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document);
+
+// The words of the criteria for JSON: "sameNameSameExtension", "within", "equal", …
+std::string nameMatchKey(NameMatch match);
+std::string timecodeFitKey(TimecodeFit fit);
+std::string lengthFitKey(LengthFit fit);
+std::string comparisonKey(Comparison comparison);
+
+} // namespace Quorvane
