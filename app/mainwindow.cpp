@@ -76,7 +76,8 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
     edit->addAction(actions->findInProject());
     QMenu *relink = menuBar()->addMenu("&Relink");
     relink->setObjectName("relinkMenu");
-    for (QAction *action : { actions->setTarget(), actions->setReplacement(), actions->addPair(), actions->autoMatch() })
+    for (QAction *action : { actions->setTarget(), actions->setReplacement(), actions->addPair(), actions->autoMatch(),
+                             actions->chooseReplacement() })
         relink->addAction(action);
     relink->addSeparator();
     for (QAction *action : { actions->executeSinglePair(), actions->executeQueue() })

@@ -70,6 +70,7 @@ AssetTableModel::AssetTableModel(Workspace &workspace, Kind kind, QObject *paren
         case WorkspaceField::successfullyRelinkedIDs:
         case WorkspaceField::findAsset:
         case WorkspaceField::replaceAsset:
+        case WorkspaceField::choices:
             cellsChanged();
             break;
         default:
@@ -180,8 +181,12 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (cell == CellKind::projectName) {
             const auto &uses = m_workspace.fcpDoc().usesOf(asset.id());
-            const QString path = toQString(asset.srcPath().value_or(asset.displayName()));
-            return uses.empty() ? path : path + "\nUsed: " + toQString(useLabels(uses));
+            QString tip = toQString(asset.srcPath().value_or(asset.displayName()));
+            if (!uses.empty())
+                tip += "\nUsed: " + toQString(useLabels(uses));
+            if (m_workspace.needsChoice(asset.id()))
+                tip += "\nSeveral clips fit, or none surely: Choose Replacement\u2026 (double-click or Ctrl+K) lists them.";
+            return tip;
         }
         if (cell == CellKind::eventName)
             return toQString(asset.srcPath().value_or(asset.displayName()));
@@ -236,6 +241,8 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
             const auto &target = m_workspace.findAsset();
             if (target && target->id() == asset.id())
                 badge = "TARGET", tint = Tint::blue;
+            else if (m_workspace.needsChoice(asset.id()))
+                badge = "CHOOSE", tint = Tint::orange;
         } else if (cell == CellKind::eventName) {
             const auto &replacement = m_workspace.replaceAsset();
             const bool current = replacement && replacement->id() == asset.id();

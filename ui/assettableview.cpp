@@ -65,7 +65,12 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
     // A reset (a new document) drops the selection; the workspace's ids stay until it clears them.
     connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::showSelectionFromWorkspace);
 
-    if (!isProject) {
+    if (isProject) {
+        // A target's candidates, best first: what a double-click on its row asks for.
+        connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+            m_workspace.openChooser(m_model->data(index, AssetTableModel::AssetIDRole).toString().toStdString());
+        });
+    } else {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
             QMenu *menu = makeContextMenu(this);

@@ -3,6 +3,7 @@
 #include "aboutview.h"
 #include "assettables.h"
 #include "assettableview.h"
+#include "choosersheet.h"
 #include "headingbar.h"
 #include "preflightpanel.h"
 #include "qtconvert.h"
@@ -99,6 +100,8 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
         case WorkspaceField::showProjectLevelWarning:
         case WorkspaceField::saveError:
         case WorkspaceField::showChanges:
+        case WorkspaceField::autoMatchSummary:
+        case WorkspaceField::chooserTarget:
             // After the operation that changed them has finished.
             QTimer::singleShot(0, this, &ContentView::syncPresentations);
             break;
@@ -221,7 +224,7 @@ bool ContentView::acceptDrop(const QMimeData &data)
 
 QMessageBox *ContentView::alert(const QString &title) const
 {
-    for (const QPointer<QMessageBox> &box : { m_successAlert, m_loadErrorAlert, m_projectAlert, m_saveErrorAlert }) {
+    for (const QPointer<QMessageBox> &box : { m_successAlert, m_loadErrorAlert, m_projectAlert, m_saveErrorAlert, m_autoMatchAlert }) {
         if (box && box->windowTitle() == title)
             return box;
     }
@@ -323,6 +326,33 @@ void ContentView::syncPresentations()
     } else if (!m_workspace.showChanges() && m_changesSheet) {
         m_changesSheet->close();
     }
+    // What Auto-Match left for a choice, or why it found nothing; "Choose…" opens the chooser on
+    // the first target that needs one.
+    syncAlert(m_autoMatchAlert, m_workspace.autoMatchSummary().has_value() && !m_chooser, "Auto-Match",
+              toQString(m_workspace.autoMatchSummary().value_or("")),
+              [this](QMessageBox *box) {
+                  if (!m_workspace.choices().empty())
+                      box->addButton("Choose\u2026", QMessageBox::AcceptRole)->setObjectName("chooseFromSummaryButton");
+                  box->addButton(QMessageBox::Ok)->setObjectName("okButton");
+                  box->setDefaultButton(qobject_cast<QPushButton *>(box->buttons().first()));
+              },
+              [this](QMessageBox *box) {
+                  const bool choose = box->clickedButton() && box->clickedButton()->objectName() == "chooseFromSummaryButton";
+                  m_workspace.dismissAutoMatchSummary();
+                  if (choose && !m_workspace.choices().empty())
+                      m_workspace.openChooser(m_workspace.choices().front().target.id());
+              });
+
+    // The candidates of one target.
+    if (m_workspace.chooserTarget() && !m_chooser) {
+        m_chooser = new ChooserSheet(m_workspace, this);
+        m_chooser->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_chooser, &QDialog::finished, this, [this] { m_workspace.closeChooser(); });
+        m_chooser->open();
+    } else if (!m_workspace.chooserTarget() && m_chooser) {
+        m_chooser->close();
+    }
+
     syncAlert(m_loadErrorAlert, m_workspace.loadError().has_value(), "Load Error", toQString(m_workspace.loadError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
               [this](QMessageBox *) { m_workspace.setLoadError(std::nullopt); });

@@ -2,6 +2,7 @@
 
 #include "aboutview.h"
 #include "changessheet.h"
+#include "choosersheet.h"
 #include "observable.h"
 #include "warningssheet.h"
 #include "workspace.h"
@@ -53,6 +54,7 @@ public:
     AboutView *aboutSheet() const { return m_about; }
     WarningsSheet *warningsSheet() const { return m_warnings; }
     ChangesSheet *changesSheet() const { return m_changesSheet; }
+    ChooserSheet *chooserSheet() const { return m_chooser; }
     QMessageBox *alert(const QString &title) const;
 
 protected:
@@ -80,6 +82,8 @@ private:
     QPointer<QMessageBox> m_loadErrorAlert;
     QPointer<QMessageBox> m_projectAlert;
     QPointer<QMessageBox> m_saveErrorAlert;
+    QPointer<QMessageBox> m_autoMatchAlert;
+    QPointer<ChooserSheet> m_chooser;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;
 };

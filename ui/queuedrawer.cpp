@@ -1,5 +1,6 @@
 #include "queuedrawer.h"
 
+#include "qtconvert.h"
 #include "queuepaircard.h"
 #include "symbols.h"
 #include "theme.h"
@@ -167,8 +168,15 @@ void QueueDrawer::rebuildCards()
     int position = 0;
     for (const MatchPair &pair : m_workspace.queue()) {
         const Uuid id = pair.id;
+        CardTimecode timecode;
+        timecode.alignment = m_workspace.alignmentOf(pair);
+        if (timecode.alignment.delta)
+            timecode.offset = toQString(m_workspace.fcpDoc().timecodeOffsetText(*timecode.alignment.delta).value_or(""));
+        timecode.canChange = m_workspace.repairTimecode();
+        const bool shifted = timecode.alignment.isShifted;
+        timecode.onToggle = [this, id, shifted] { m_workspace.setPairShift(id, !shifted); };
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
-                                       [this, id] { m_workspace.removeFromQueue(id); }, m_strip);
+                                       [this, id] { m_workspace.removeFromQueue(id); }, m_strip, std::move(timecode));
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->installEventFilter(this);
         card->show(); // a child made after its parent was shown starts hidden

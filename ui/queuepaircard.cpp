@@ -68,8 +68,10 @@ QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)>
 
 } // namespace
 
-QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent)
-    : QWidget(parent), m_pair(std::move(pair)), m_warnings(std::move(warnings)), m_onRemove(std::move(onRemove))
+QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent,
+                             CardTimecode timecode)
+    : QWidget(parent), m_pair(std::move(pair)), m_warnings(std::move(warnings)), m_onRemove(std::move(onRemove)),
+      m_timecode(std::move(timecode))
 {
     setObjectName("queuePairCard");
     // Reached with Tab; Delete or Backspace removes the focused pair.
@@ -86,6 +88,37 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     layout->setSpacing(4);
     layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, this));
     layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, this));
+
+    // Where the media starts differ: whether this pair's clips shift, which the editor can change.
+    const PlannedAlignment &alignment = m_timecode.alignment;
+    if (alignment.delta && !alignment.delta->isZero()) {
+        auto *line = new QToolButton(this);
+        line->setObjectName("timecodeAlignmentButton");
+        line->setFocusPolicy(Qt::NoFocus); // Space on the card does the same
+        line->setAutoRaise(true);
+        line->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        line->setFont(systemFont(11));
+        const bool guess = alignment.kind == AlignmentKind::unsure && !alignment.isChosen;
+        const QString text = alignment.isShifted ? QStringLiteral("shifts ") + m_timecode.offset + (guess ? QStringLiteral(" (a guess)") : QString())
+                                                 : QStringLiteral("keeps timecode");
+        line->setText(text);
+        line->setAccessibleName(QStringLiteral("Timecode: ") + text);
+        line->setEnabled(m_timecode.canChange);
+        if (!m_timecode.canChange)
+            line->setToolTip(QStringLiteral("The timecode switch is off: no clip shifts."));
+        else if (alignment.isShifted)
+            line->setToolTip(QStringLiteral("Its clips move by %1, the difference of the media starts. Click, or press Space on the card, "
+                                            "to keep their timecode instead.").arg(m_timecode.offset));
+        else
+            line->setToolTip(QStringLiteral("Its clips keep their timecode. Click, or press Space on the card, to shift them by %1 "
+                                            "instead.").arg(m_timecode.offset));
+        line->setStyleSheet("QToolButton { padding: 0 2px; text-align: left; }");
+        connect(line, &QToolButton::clicked, this, [this] {
+            if (m_timecode.onToggle)
+                m_timecode.onToggle();
+        });
+        layout->addWidget(line, 0, Qt::AlignLeft);
+    }
 
     for (const ReplaceWarning &warning : m_warnings) {
         auto *row = new QWidget(this);
@@ -162,6 +195,10 @@ void QueuePairCard::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Backspace:
         if (m_onRemove)
             m_onRemove();
+        return;
+    case Qt::Key_Space:
+        if (m_timecode.canChange && m_timecode.onToggle && m_timecode.alignment.delta && !m_timecode.alignment.delta->isZero())
+            m_timecode.onToggle();
         return;
     case Qt::Key_Left:
         focusPreviousChild();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "matchpair.h"
+#include "relinkplan.h"
 
 #include <QWidget>
 
@@ -9,14 +10,26 @@
 
 namespace Quorvane {
 
-// One queued pair: the target, the replacement, and the pair's warnings; red when a warning is
-// a hard block. Names of clips whose media is missing are red. It takes the keyboard: Delete
-// or Backspace removes it, Left and Right move to its neighbours.
+// How a card shows its pair's timecode: what the plan does with it, the difference of the media
+// starts as the timeline reads it, and whether the editor may change it (the switch is on).
+struct CardTimecode
+{
+    PlannedAlignment alignment;
+    QString offset;                     // "+10:00:00:00"
+    bool canChange = true;
+    std::function<void()> onToggle;     // shift instead of keep, or keep instead of shift
+};
+
+// One queued pair: the target, the replacement, how its timecode is handled (when the media
+// starts differ) and the pair's warnings; red when a warning is a hard block. Names of clips
+// whose media is missing are red. It takes the keyboard: Delete or Backspace removes it, Space
+// changes its timecode handling, Left and Right move to its neighbours.
 class QueuePairCard : public QWidget
 {
     Q_OBJECT
 public:
-    QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent = nullptr);
+    QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent = nullptr,
+                  CardTimecode timecode = {});
 
     const MatchPair &pair() const { return m_pair; }
     const std::vector<ReplaceWarning> &warnings() const { return m_warnings; }
@@ -32,6 +45,7 @@ private:
     MatchPair m_pair;
     std::vector<ReplaceWarning> m_warnings;
     std::function<void()> m_onRemove;
+    CardTimecode m_timecode;
 };
 
 } // namespace Quorvane

@@ -35,6 +35,8 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
                            [&w] { w.tryAddSelectedToQueue(); });
     m_autoMatch = makeAction(window, "autoMatchAction", "Auto-Match Stems", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
                              [&w] { w.addSuggestedMatches(); });
+    m_choose = makeAction(window, "chooseReplacementAction", "Choose Replacement\u2026", QKeySequence(Qt::CTRL | Qt::Key_K),
+                          [&w] { w.openChooser(); });
     m_executeSingle = makeAction(window, "executeSinglePairAction", "Execute Single Pair",
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), [&w] { w.executeSinglePair(); });
     m_executeQueue = makeAction(window, "executeQueueAction", "Execute Relink Queue", QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -85,6 +87,7 @@ void RelinkActions::refresh()
     m_setReplacement->setEnabled(m_workspace.isSelectionInBrowser());
     m_addPair->setEnabled(m_workspace.canAddPair());
     m_autoMatch->setEnabled(loaded);
+    m_choose->setEnabled(m_workspace.canChooseReplacement());
     m_executeSingle->setEnabled(m_workspace.canExecuteSinglePair());
     m_executeQueue->setEnabled(m_workspace.canExecuteQueue());
     m_clearQueue->setEnabled(!m_workspace.queue().empty());

@@ -140,9 +140,14 @@ private slots:
         auto *autoMatch = child(&window.view, "autoMatchButton");
         QCOMPARE(autoMatch->toolTip(), QStringLiteral("Matches offline clips by filename stem + compatible frame rate (Ctrl+Shift+A)"));
         autoMatch->click();
-        QCOMPARE(window.workspace().queue().size(), size_t(3));
+        // A001C004's only candidate is shorter and only overlaps: a choice.
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
+        QMessageBox *summary = waitForAlert(window.view, "Auto-Match");
+        QVERIFY(summary);
+        buttonTitled(summary, "OK")->click();
+        QTRY_VERIFY(!window.workspace().autoMatchSummary());
         autoMatch->click();
-        QCOMPARE(window.workspace().queue().size(), size_t(3));
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
     }
 
     void aHardBlockedPairOffersOnlyCancel()
@@ -208,10 +213,8 @@ private slots:
         w.setSelectedProjectIDs({ "s" });
         w.setTargetFromSelection(); // starts at 3600 s
         w.setSelectedBrowserIDs({ "r" });
-        w.setReplacementFromSelection(); // starts at 0 s: the option switches itself on
-        QVERIFY(w.repairTimecode());
-        QVERIFY(!child<QWidget>(&window.view, "timecodeVerdict")->isVisible());
-        w.setRepairTimecode(false);
+        w.setReplacementFromSelection(); // starts at 0 s: the switch stays as the editor set it
+        QVERIFY(!w.repairTimecode());
         QVERIFY(child<QWidget>(&window.view, "timecodeVerdict")->isVisible());
         w.setRepairTimecode(true);
         child(&window.view, "executeSinglePairButton")->click();
@@ -319,7 +322,7 @@ private slots:
             if (button->isVisible())
                 QVERIFY2(!button->text().isEmpty() || !button->accessibleName().isEmpty(), qPrintable(button->objectName()));
         }
-        QCOMPARE(child(&window.view, "executeQueueButton")->accessibleName(), QStringLiteral("Execute Relink Queue (3)"));
+        QCOMPARE(child(&window.view, "executeQueueButton")->accessibleName(), QStringLiteral("Execute Relink Queue (2)"));
         auto *panel = window.view.findChild<AssetTablesPanel *>();
         QCOMPARE(panel->projectTable()->accessibleName(), QStringLiteral("Project Timeline"));
         QCOMPARE(panel->eventTable()->accessibleName(), QStringLiteral("Event Browser"));

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QScrollBar>
 
 using namespace Quorvane;
@@ -148,12 +149,69 @@ private slots:
         QCOMPARE(w.replaceCount(), 2);
     }
 
+    // A pair whose media starts differ says on its card what happens to its timecode; Space on the
+    // card (or a click) changes it, and the switch off keeps every clip where it is.
+    void aCardShowsAndChangesItsPairsTimecode()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().tryAddToQueue(window.asset("r11"), window.asset("r22")); // starts 3.6 s apart
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto timecodeLine = [&window] {
+            QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
+            return card ? card->findChild<QToolButton *>("timecodeAlignmentButton") : nullptr;
+        };
+        QVERIFY(timecodeLine());
+        QCOMPARE(timecodeLine()->text(), QStringLiteral("shifts +00:00:03:15"));
+        QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
+        card->setFocus();
+        QTest::keyClick(card, Qt::Key_Space);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(timecodeLine()->text(), QStringLiteral("keeps timecode"));
+        QVERIFY(window.workspace().queue().front().shift == std::optional<bool>(false));
+        timecodeLine()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(timecodeLine()->text(), QStringLiteral("shifts +00:00:03:15"));
+        window.workspace().setRepairTimecode(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(timecodeLine()->text(), QStringLiteral("keeps timecode"));
+        QVERIFY(!timecodeLine()->isEnabled());
+    }
+
+    // Any hard block of the current pair disables "Execute Single Pair", and the red line says
+    // which; the frame rates keep their own words.
+    void theSinglePairButtonFollowsEveryHardBlock()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        w.setRepairTimecode(false);
+        w.setSelectedProjectIDs({ "r10" }); // from 0s
+        w.setSelectedBrowserIDs({ "r22" }); // from 3603.6s: without the shift no use lies within it
+        w.setTargetFromSelection();
+        w.setReplacementFromSelection();
+        auto *line = child<QWidget>(&window.view, "hardBlockVerdict");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->findChild<QLabel *>("text")->text(),
+                 QStringLiteral("Hard Block: No use of this clip lies within the replacement's media \u2014 FCP will reject the relink."));
+        QVERIFY(!child(&window.view, "executeSinglePairButton")->isEnabled());
+        w.setRepairTimecode(true);
+        QVERIFY(!line->isVisible());
+        QVERIFY(child(&window.view, "executeSinglePairButton")->isEnabled());
+        w.setSelectedBrowserIDs({ "r21" }); // 23.976 against 25
+        w.setReplacementFromSelection();
+        QCOMPARE(line->findChild<QLabel *>("text")->text(), QStringLiteral("Hard Block: Frame Rates are not compatible."));
+    }
+
     void deleteRemovesTheFocusedCardAndTheNextTakesTheKeyboard()
     {
         Window window;
         window.activate();
         window.view.openFile(fixture("event-export.fcpxml"));
-        window.workspace().addSuggestedMatches(); // three pairs
+        for (const auto &[source, replacement] : { std::pair("r10", "r20"), std::pair("r11", "r22"), std::pair("r12", "r23") })
+            window.workspace().tryAddToQueue(window.asset(source), window.asset(replacement));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the cards of the shorter queues
         QList<QueuePairCard *> cards = window.view.findChildren<QueuePairCard *>();
         QCOMPARE(cards.size(), 3);
         cards[1]->setFocus();

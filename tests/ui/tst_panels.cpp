@@ -5,11 +5,15 @@
 #include "assettablemodel.h"
 #include "assettables.h"
 #include "assettableview.h"
+#include "choosersheet.h"
+#include "theme.h"
 #include "headingbar.h"
 #include "queuedrawer.h"
 #include "queuepaircard.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMessageBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -42,7 +46,7 @@ private:
     }
 
 private slots:
-    void compoundAndMulticamUsesProjectsAndAmbiguity()
+    void compoundAndMulticamUsesAndProjects()
     {
         Window window;
         window.view.openFile(fixture("compound-multicam.fcpxml"));
@@ -76,32 +80,80 @@ private slots:
         window.view.openFile(fixture("event-export.fcpxml"));
         QVERIFY2(!picker->isVisible(), "one project: no picker");
 
-        // Two takes share the name: the proposal says so on its card and in the sheet.
+    }
+
+    // Two takes fit A001C003 equally: Auto-Match queues the sure pairs, says that one target needs
+    // a choice and marks it; "Choose…" lists its candidates, and the one picked is queued.
+    void autoMatchLeavesAChoiceAndTheChooserQueuesIt()
+    {
+        Window window;
+        window.activate();
         QTemporaryDir folder;
         const std::filesystem::path takes = std::filesystem::path(folder.path().toStdString()) / "Takes.fcpxml";
         std::string xml = readBytes(fixture("event-export.fcpxml"));
-        const std::string twin = "<asset id=\"r24\" name=\"A001C003.mov\" start=\"0s\" duration=\"12s\" hasVideo=\"1\" format=\"r1\"/>\n";
+        const std::string twin = "<asset id=\"r24\" name=\"a001c003.mxf\" start=\"0s\" duration=\"12s\" hasVideo=\"1\" format=\"r2\" "
+                                 "hasAudio=\"1\" audioChannels=\"2\" audioRate=\"48000\"/>\n";
         xml.insert(xml.find("    </resources>"), "        " + twin);
         writeBytes(takes, xml);
         window.view.openFile(takes);
         child(&window.view, "autoMatchButton")->click();
-        QueuePairCard *ambiguous = nullptr;
-        for (QueuePairCard *card : window.view.findChildren<QueuePairCard *>())
-            if (card->pair().source.id() == "r10")
-                ambiguous = card;
-        QVERIFY(ambiguous);
-        QCOMPARE(ambiguous->pair().alternatives, std::vector<std::string>({ "r24" }));
-        QStringList messages;
-        for (QLabel *label : ambiguous->findChildren<QLabel *>("warningMessage"))
-            messages << label->text();
-        QVERIFY2(messages.contains(QStringLiteral("2 event clips share this name \u2014 check that this is the right take.")), qPrintable(messages.join(" | ")));
-        window.workspace().reviewPair(ambiguous->pair());
-        QTRY_VERIFY(window.view.warningsSheet());
-        QStringList sheetMessages;
-        for (QLabel *label : window.view.warningsSheet()->findChildren<QLabel *>("warningMessage"))
-            sheetMessages << label->text();
-        QVERIFY(sheetMessages.contains(QStringLiteral("2 event clips share this name \u2014 check that this is the right take.")));
-        window.workspace().cancelPendingPair();
+        QMessageBox *summary = waitForAlert(window.view, "Auto-Match");
+        QVERIFY(summary);
+        QCOMPARE(summary->informativeText(), QStringLiteral("Auto-Match queued 1 pair. 2 targets need a choice: several clips fit, or none "
+                                                           "surely. They are marked in the project table."));
+        QCOMPARE(window.workspace().queue().size(), size_t(1));
+
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        QAbstractItemModel *project = panel->projectTable()->model();
+        QStringList marked;
+        for (int row = 0; row < project->rowCount(); ++row) {
+            const QModelIndex name = project->index(row, 0);
+            if (name.data(AssetTableModel::BadgeTextRole).toString() == "CHOOSE")
+                marked << name.data(AssetTableModel::AssetIDRole).toString();
+        }
+        QCOMPARE(marked, QStringList({ "r10", "r11" }));
+
+        buttonTitled(summary, "Choose\u2026")->click();
+        QTRY_VERIFY(window.view.chooserSheet());
+        ChooserSheet *chooser = window.view.chooserSheet();
+        QTRY_VERIFY(chooser->isVisible());
+        QAbstractItemModel *rows = chooser->table()->model();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->index(0, ChooserTableModel::timecode).data().toString(), QStringLiteral("\u2713 same"));
+        QCOMPARE(rows->index(0, ChooserTableModel::reason).data().toString(),
+                 QStringLiteral("Same name, other file type (.MXF); same timecode; longer."));
+        QCOMPARE(rows->index(0, ChooserTableModel::timecode).data(ChooserTableModel::VerdictRole).toInt(),
+                 static_cast<int>(ChooserTableModel::Verdict::good));
+        // Marks stay readable on the table's background in any theme.
+        const QColor base = chooser->table()->palette().color(QPalette::Base);
+        for (int column = ChooserTableModel::name; column <= ChooserTableModel::audio; ++column) {
+            const QColor mark = rows->index(0, column).data(Qt::ForegroundRole).value<QColor>();
+            QVERIFY2(Theme::contrastRatio(mark, base) >= 4.5, qPrintable(QString::number(column)));
+        }
+
+        // By keyboard: the list has the keyboard, Down picks the second, Return chooses it.
+        QCOMPARE(QApplication::focusWidget(), chooser->table());
+        QTest::keyClick(chooser->table(), Qt::Key_Down);
+        const QString second = rows->index(1, ChooserTableModel::candidate).data().toString();
+        QTest::keyClick(chooser->table(), Qt::Key_Return);
+        QTRY_VERIFY(!window.view.chooserSheet());
+        QCOMPARE(window.workspace().queue().size(), size_t(2));
+        QCOMPARE(QString::fromStdString(window.workspace().queue().back().replacement.displayName()), second);
+        QVERIFY(!window.workspace().needsChoice("r10"));
+
+        // The other marked row, from the row itself: a double-click opens its chooser.
+        for (int row = 0; row < project->rowCount(); ++row) {
+            if (project->index(row, 0).data(AssetTableModel::AssetIDRole).toString() == "r11") {
+                const QRect cell = panel->projectTable()->visualRect(project->index(row, 1));
+                QTest::mouseClick(panel->projectTable()->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(panel->projectTable()->viewport(), Qt::LeftButton, {}, cell.center());
+            }
+        }
+        QTRY_VERIFY(window.view.chooserSheet());
+        QCOMPARE(window.workspace().chooserTarget(), std::optional<std::string>("r11"));
+        QTest::keyClick(window.view.chooserSheet(), Qt::Key_Escape);
+        QTRY_VERIFY(!window.view.chooserSheet());
+        QVERIFY(!window.workspace().chooserTarget());
     }
 
     void headingBarFollowsTheDocument()
