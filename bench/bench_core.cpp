@@ -131,19 +131,24 @@ void BM_Reference_CopyBytes(benchmark::State &state)
     setBytes(state, bytes);
 }
 
-void BM_SuggestMatches(benchmark::State &state)
+// Matching n offline targets against n candidates: every name taken apart once, candidates found
+// through an index by name, evidence (timecode, length, format) only for those.
+void BM_MatchTargets(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     FCPXMLDocument loaded;
     loaded.loadData(generateDocument({ 40, n, n, n, 16, 3 }));
-    size_t proposals = 0;
+    size_t sure = 0;
+    size_t choices = 0;
     for (auto _ : state) {
-        const auto pairs = suggestMatches(loaded);
-        proposals = pairs.size();
-        benchmark::DoNotOptimize(pairs.data());
+        const MatchResult result = matchTargets(loaded);
+        sure = result.pairs.size();
+        choices = result.choices.size();
+        benchmark::DoNotOptimize(result.pairs.data());
     }
     state.counters["targets"] = n;
-    state.counters["proposals"] = static_cast<double>(proposals);
+    state.counters["sure"] = static_cast<double>(sure);
+    state.counters["choices"] = static_cast<double>(choices);
     state.SetComplexityN(n);
 }
 
@@ -171,7 +176,7 @@ BENCHMARK(BM_LoadCompoundClips)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmar
 BENCHMARK(BM_PlanAndWrite1000)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Plan1000)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Reference_CopyBytes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SuggestMatches)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MatchTargets)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Warnings)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();
