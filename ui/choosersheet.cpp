@@ -6,6 +6,7 @@
 #include "workspace.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -140,11 +141,18 @@ QVariant ChooserTableModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         if (index.column() == Column::candidate)
             return toQString(row.asset.displayName());
+        if (index.column() == Column::folder) {
+            // The folder the media sits in; without a path, the clip's identifier in the export.
+            if (!row.asset.srcPath())
+                return QStringLiteral("\u2014 (%1)").arg(toQString(row.asset.id()));
+            const std::filesystem::path folder = std::filesystem::path(*row.asset.srcPath()).parent_path();
+            return toQString(folder.filename().empty() ? folder.string() : folder.filename().string());
+        }
         if (index.column() == Column::reason)
             return toQString(evidence.reason);
         return mark ? signed_(mark->verdict, mark->text) : QVariant();
     case Qt::ToolTipRole:
-        if (index.column() == Column::candidate)
+        if (index.column() == Column::candidate || index.column() == Column::folder)
             return toQString(row.asset.srcPath().value_or(row.asset.displayName()));
         return toQString(evidence.reason);
     case VerdictRole:
@@ -173,6 +181,7 @@ QVariant ChooserTableModel::headerData(int section, Qt::Orientation orientation,
         return {};
     switch (section) {
     case Column::candidate: return QStringLiteral("Candidate");
+    case Column::folder: return QStringLiteral("Folder");
     case Column::name: return QStringLiteral("Name");
     case Column::timecode: return QStringLiteral("Timecode");
     case Column::length: return QStringLiteral("Length");
@@ -196,7 +205,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     setObjectName("chooserSheet");
     setWindowTitle("Choose Replacement");
     setWindowModality(Qt::WindowModal);
-    resize(820, 380);
+    resize(980, 380);
     setMinimumSize(560, 300);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -232,6 +241,8 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     header->setStretchLastSection(true);
     header->setSectionResizeMode(ChooserTableModel::candidate, QHeaderView::Interactive);
     header->resizeSection(ChooserTableModel::candidate, 170);
+    header->setSectionResizeMode(ChooserTableModel::folder, QHeaderView::Interactive);
+    header->resizeSection(ChooserTableModel::folder, 120);
     for (int column : { ChooserTableModel::name, ChooserTableModel::timecode, ChooserTableModel::length,
                         ChooserTableModel::format, ChooserTableModel::audio })
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);

@@ -16,14 +16,15 @@ namespace Quorvane {
 
 class Workspace;
 
-// The chooser's rows: the candidates for the workspace's chooser target, best first, with a mark
-// per criterion (name, timecode, length, format, audio) and the reason. The rows are taken from
+// The chooser's rows: the candidates for the workspace's chooser target, best first, with the
+// folder of each (cards repeat names; their folders tell them apart), a mark per criterion (name,
+// timecode, length, format, audio) and the reason. The rows are taken from
 // the workspace when it opens the chooser.
 class ChooserTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { candidate, name, timecode, length, format, audio, reason, columns };
+    enum Column { candidate, folder, name, timecode, length, format, audio, reason, columns };
     // How a criterion speaks for a candidate: the colour its mark is drawn in.
     enum class Verdict { good, partly, bad, unknown };
     static constexpr int VerdictRole = Qt::UserRole + 1;
