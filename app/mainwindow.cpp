@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -53,9 +54,13 @@ private:
 MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this))
 {
     setObjectName("mainWindow");
-    setWindowTitle("Quorvane");
     m_content = new ContentView(*m_services, this);
     setCentralWidget(m_content);
+    showTitle();
+    m_workspaceChanges = m_content->workspace().subscribe([this](const WorkspaceField &field) {
+        if (field == WorkspaceField::documentPath || field == WorkspaceField::resultData || field == WorkspaceField::isResultSaved)
+            showTitle();
+    });
 
     // No New or New Window: the application has one window.
     QMenu *file = menuBar()->addMenu("&File");
@@ -69,11 +74,14 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
     QAction *close = file->addAction("Close Window", this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
 #ifndef Q_OS_MACOS
-    QAction *quit = file->addAction("Quit", qApp, &QApplication::quit);
+    // Through the window's close, which asks first when a relink result is unsaved.
+    QAction *quit = file->addAction("Quit", this, &QWidget::close);
+    quit->setObjectName("quitAction");
     quit->setShortcut(QKeySequence::Quit);
 #endif
     QMenu *edit = menuBar()->addMenu("&Edit");
     edit->addAction(actions->findInProject());
+    edit->addAction(actions->findInEvent());
     QMenu *relink = menuBar()->addMenu("&Relink");
     relink->setObjectName("relinkMenu");
     for (QAction *action : { actions->setTarget(), actions->setReplacement(), actions->addPair(), actions->autoMatch(),
@@ -92,7 +100,34 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
 
 MainWindow::~MainWindow()
 {
+    m_workspaceChanges.reset();
     delete m_content; // before the services it uses
+}
+
+void MainWindow::showTitle()
+{
+    // "Example Event.fcpxml — Quorvane", with the platform's mark while a result is unsaved.
+    const Workspace &workspace = m_content->workspace();
+    const std::filesystem::path &path = workspace.documentPath();
+    setWindowTitle(path.empty() ? QStringLiteral("Quorvane")
+                                : QString::fromStdString(path.filename().string()) + QStringLiteral("[*] \u2014 Quorvane"));
+    setWindowFilePath(path.empty() ? QString() : QString::fromStdString(path.string()));
+    setWindowModified(workspace.hasUnsavedResult());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    Workspace &workspace = m_content->workspace();
+    if (m_mayClose || !workspace.hasUnsavedResult()) {
+        event->accept();
+        return;
+    }
+    // Asked first; the window closes once the result is saved or the editor lets it go.
+    event->ignore();
+    workspace.whenResultIsSafe(GuardedAction::quit, [this] {
+        m_mayClose = true;
+        close();
+    });
 }
 
 void MainWindow::openFile(const std::filesystem::path &path)

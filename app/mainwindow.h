@@ -1,5 +1,7 @@
 #pragma once
 
+#include "observable.h"
+
 #include <QMainWindow>
 
 #include <filesystem>
@@ -22,11 +24,18 @@ public:
     // Opens a file given by the system (command line, Open With, the open-file event).
     void openFile(const std::filesystem::path &path);
 
+protected:
+    // Asks before a relink result that was not saved is lost.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void chooseFile();
+    void showTitle();
 
     std::unique_ptr<QtPlatformServices> m_services;
     ContentView *m_content;
+    bool m_mayClose = false;
+    Subscription m_workspaceChanges;
 };
 
 } // namespace Quorvane

@@ -181,7 +181,8 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     // run: an older one of the same name is replaced.
     std::optional<AtomicFile> reportFile;
     if (!options.report.empty()) {
-        const std::string text = *reportAsJson ? changeReportJson(changes) : changeReportCsv(changes);
+        const ReportHeader header { options.file, document.projectName(), reportDateNow(), options.timecode };
+        const std::string text = *reportAsJson ? changeReportJson(changes, header) : changeReportCsv(changes);
         reportFile.emplace(options.report);
         if (const auto failure = reportFile->write([&text](const auto &sink) { sink(text); })) {
             if (options.json)

@@ -236,6 +236,15 @@ void AssetTablesPanel::focusProjectFilter()
     m_projectFilter->edit()->selectAll();
 }
 
+void AssetTablesPanel::focusBrowserFilter()
+{
+    // Nothing to filter while the event column shows the guide of a project-only export.
+    if (!m_eventFilter->isVisible())
+        return;
+    m_eventFilter->edit()->setFocus(Qt::ShortcutFocusReason);
+    m_eventFilter->edit()->selectAll();
+}
+
 void AssetTablesPanel::refresh()
 {
     m_targetButton->button()->setEnabled(m_workspace.isSelectionInProject());

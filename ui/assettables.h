@@ -33,6 +33,7 @@ public:
     FilterField *eventFilter() const { return m_eventFilter; }
     // Ctrl/Command+F: the project table's filter takes the keyboard, its text selected.
     void focusProjectFilter();
+    void focusBrowserFilter();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

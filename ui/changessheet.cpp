@@ -1,6 +1,8 @@
 #include "changessheet.h"
 
+#include "fcpxmltime.h"
 #include "qtconvert.h"
+#include "timelineposition.h"
 #include "theme.h"
 #include "viewparts.h"
 #include "workspace.h"
@@ -18,7 +20,7 @@ using namespace Theme;
 
 namespace {
 
-enum Column { clip, position, oldStart, newStart, columnCount };
+enum Column { clip, position, oldMedia, newMedia, oldStart, newStart, columnCount };
 
 QString orDash(const std::optional<std::string> &text)
 {
@@ -42,28 +44,58 @@ int ChangesTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : Column::columnCount;
 }
 
+namespace {
+
+// A start as the editor reads it: timecode at the media's frame rate (the sequence's for media
+// without one); the exact value as written when no rate is known.
+QString startText(const FCPXMLDocument &document, const std::optional<std::string> &start, const std::string &assetID)
+{
+    if (!start)
+        return QStringLiteral("\u2014");
+    const MediaAsset *asset = document.assetWithID(assetID);
+    auto frame = asset ? asset->frameDurationTime() : std::nullopt;
+    if (!frame || !(ExactTime() < *frame)) {
+        const auto sequenceFormat = document.sequence().attribute("format");
+        const auto frameDuration = sequenceFormat ? document.formatFrameDuration(*sequenceFormat) : std::nullopt;
+        frame = frameDuration ? readTime(*frameDuration) : std::nullopt;
+    }
+    const auto value = readTime(*start);
+    const auto timecode = value && frame ? timecodeText(*value, *frame, false) : std::nullopt;
+    return toQString(timecode.value_or(*start));
+}
+
+} // namespace
+
 QVariant ChangesTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     const RelinkChange &change = m_workspace.relinkChanges()[static_cast<size_t>(index.row())];
+    const bool tip = role == Qt::ToolTipRole;
     switch (index.column()) {
-    case Column::clip:
-        if (role == Qt::ToolTipRole)
-            return toQString(change.element + ": " + change.source + " \u2192 " + change.replacement);
-        return toQString(change.clipName.value_or(change.element));
+    case Column::clip: {
+        if (tip)
+            return toQString(change.element + ": " + change.sourceName + " \u2192 " + change.replacementName);
+        // A clip's video and audio are two changes: each says which part it is.
+        QString name = toQString(change.clipName.value_or(change.element));
+        if (change.element == "video" || change.element == "audio")
+            name += QStringLiteral(" (%1)").arg(toQString(change.element));
+        return name;
+    }
     case Column::position:
         if (change.container)
             return QStringLiteral("in \u201C%1\u201D").arg(toQString(*change.container));
-        if (change.timelinePosition) {
-            if (auto timecode = m_workspace.fcpDoc().sequenceTimecode(*change.timelinePosition))
-                return toQString(*timecode);
-        }
-        return orDash(change.timelinePosition);
+        if (tip)
+            return orDash(change.timelinePosition);
+        return change.timelineTimecode ? toQString(*change.timelineTimecode) : orDash(change.timelinePosition);
+    case Column::oldMedia:
+        return tip ? orDash(change.sourcePath) : toQString(change.sourceName);
+    case Column::newMedia:
+        return tip ? orDash(change.replacementPath) : toQString(change.replacementName);
     case Column::oldStart:
-        return orDash(change.startBefore);
+        return tip ? orDash(change.startBefore) : startText(m_workspace.fcpDoc(), change.startBefore, change.source);
     case Column::newStart:
-        return orDash(change.startAfter);
+        return tip ? orDash(change.startAfter) : startText(m_workspace.fcpDoc(), change.startAfter, change.replacement);
     }
     return {};
 }
@@ -75,6 +107,8 @@ QVariant ChangesTableModel::headerData(int section, Qt::Orientation orientation,
     switch (section) {
     case Column::clip: return QStringLiteral("Clip");
     case Column::position: return QStringLiteral("Timeline Position");
+    case Column::oldMedia: return QStringLiteral("Old Media");
+    case Column::newMedia: return QStringLiteral("New Media");
     case Column::oldStart: return QStringLiteral("Old Start");
     case Column::newStart: return QStringLiteral("New Start");
     }
@@ -93,7 +127,7 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     setObjectName("changesSheet");
     setWindowTitle("Changes");
     setWindowModality(Qt::WindowModal);
-    resize(640, 420);
+    resize(820, 420);
     setMinimumSize(460, 320);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -102,9 +136,11 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     QFont titleFont = Theme::font(TextStyle::title2);
     titleFont.setBold(true);
     layout->addWidget(makeLabel("Changes", titleFont, this));
-    QLabel *summary = makeLabel(QStringLiteral("%1 elements point at new media.").arg(m_workspace.relinkChanges().size()),
+    QLabel *summary = makeLabel(QStringLiteral("%1 elements point at new media, since the file was opened. Starts are "
+                                               "timecode at each media's rate; a tooltip has the exact value.").arg(m_workspace.relinkChanges().size()),
                                 Theme::font(TextStyle::body), this);
     summary->setObjectName("changesSummary");
+    summary->setWordWrap(true);
     setTextColour(summary, semantic(Semantic::secondary, palette()));
     layout->addWidget(summary);
 

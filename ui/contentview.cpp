@@ -83,6 +83,7 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
     tip("executeQueueButton", "Execute Relink Queue", m_actions->executeQueue());
     tip("clearQueueButton", "Clear Queue", m_actions->clearQueue());
     connect(m_actions->findInProject(), &QAction::triggered, m_tables, &AssetTablesPanel::focusProjectFilter);
+    connect(m_actions->findInEvent(), &QAction::triggered, m_tables, &AssetTablesPanel::focusBrowserFilter);
     connect(m_preflight, &PreflightPanel::blockedPairChosen, m_queue, &QueueDrawer::revealPair);
     setKeyboardOrder();
 
@@ -102,6 +103,8 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
         case WorkspaceField::showChanges:
         case WorkspaceField::autoMatchSummary:
         case WorkspaceField::chooserTarget:
+        case WorkspaceField::unsavedQuestion:
+        case WorkspaceField::blockedBatch:
             // After the operation that changed them has finished.
             QTimer::singleShot(0, this, &ContentView::syncPresentations);
             break;
@@ -155,13 +158,19 @@ void ContentView::setKeyboardOrder()
 
 void ContentView::refuseFile(const std::filesystem::path &path)
 {
-    m_workspace.closeDocument();
+    // The open document stays: only a file that loads takes its place.
     m_workspace.setLoadError("\u201C" + path.filename().string()
                              + "\u201D is not a Final Cut Pro XML file. Quorvane opens .fcpxml files and .fcpxmld bundles "
                                "exported from Final Cut Pro (File > Export XML).");
 }
 
 void ContentView::openFile(const std::filesystem::path &path)
+{
+    // Asked before the file is read: an unsaved result is the editor's to keep or drop.
+    m_workspace.whenResultIsSafe(GuardedAction::openFile, [this, path] { openNow(path); });
+}
+
+void ContentView::openNow(const std::filesystem::path &path)
 {
     if (!m_workspace.openDocument(path))
         return;
@@ -224,7 +233,8 @@ bool ContentView::acceptDrop(const QMimeData &data)
 
 QMessageBox *ContentView::alert(const QString &title) const
 {
-    for (const QPointer<QMessageBox> &box : { m_successAlert, m_loadErrorAlert, m_projectAlert, m_saveErrorAlert, m_autoMatchAlert }) {
+    for (const QPointer<QMessageBox> &box : { m_successAlert, m_loadErrorAlert, m_projectAlert, m_saveErrorAlert, m_autoMatchAlert,
+                                              m_unsavedAlert }) {
         if (box && box->windowTitle() == title)
             return box;
     }
@@ -299,7 +309,7 @@ void ContentView::syncPresentations()
     }
 
     syncAlert(m_successAlert, m_workspace.showSuccessAlert(), "Relink Complete",
-              QStringLiteral("Successfully updated %1 instances.").arg(m_workspace.replaceCount()),
+              toQString(m_workspace.resultMessage()),
               [](QMessageBox *box) {
                   box->addButton("Save XML", QMessageBox::AcceptRole)->setObjectName("saveXMLButton");
                   box->addButton("Dismiss", QMessageBox::RejectRole)->setObjectName("dismissButton");
@@ -326,6 +336,47 @@ void ContentView::syncPresentations()
     } else if (!m_workspace.showChanges() && m_changesSheet) {
         m_changesSheet->close();
     }
+    // Several targets with one replacement, some blocked: each named with its reasons, and how
+    // many pairs were queued.
+    if (m_workspace.blockedBatch() && !m_batchSheet) {
+        const BlockedBatch &batch = *m_workspace.blockedBatch();
+        std::vector<ReplaceWarning> rows;
+        for (const auto &[name, warnings] : batch.blocked) {
+            for (const ReplaceWarning &warning : warnings)
+                rows.emplace_back(warning.kind, "\u201C" + name + "\u201D: " + warning.message, true);
+        }
+        const QString intro = QStringLiteral("%1 of %2 pairs with \u201C%3\u201D were queued. These targets cannot take it:")
+                                      .arg(batch.queued)
+                                      .arg(batch.queued + batch.blocked.size())
+                                      .arg(toQString(batch.replacementName));
+        m_batchSheet = new WarningsSheet(rows, {}, [this] { m_workspace.dismissBlockedBatch(); }, this, intro);
+        m_batchSheet->setObjectName("blockedBatchSheet");
+        m_batchSheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_batchSheet->open();
+    } else if (!m_workspace.blockedBatch() && m_batchSheet) {
+        m_batchSheet->close();
+    }
+
+    // Before an action that would drop an unsaved result.
+    syncAlert(m_unsavedAlert, m_workspace.unsavedQuestion().has_value(),
+              toQString(m_workspace.unsavedQuestion() ? m_workspace.unsavedQuestion()->text : std::string()),
+              QStringLiteral("The relinked XML of \u201C%1\u201D has not been saved; without saving, its relinks are lost.")
+                      .arg(toQString(m_workspace.documentPath().filename().string())),
+              [](QMessageBox *box) {
+                  box->addButton("Save\u2026", QMessageBox::AcceptRole)->setObjectName("saveButton");
+                  box->addButton("Discard", QMessageBox::DestructiveRole)->setObjectName("discardButton");
+                  QAbstractButton *cancel = box->addButton("Cancel", QMessageBox::RejectRole);
+                  cancel->setObjectName("cancelButton");
+                  box->setEscapeButton(cancel);
+                  box->setDefaultButton(qobject_cast<QPushButton *>(box->buttons().first()));
+              },
+              [this](QMessageBox *box) {
+                  const QString clicked = box->clickedButton() ? box->clickedButton()->objectName() : QString();
+                  m_workspace.answerUnsavedQuestion(clicked == "saveButton"      ? Workspace::UnsavedAnswer::save
+                                                    : clicked == "discardButton" ? Workspace::UnsavedAnswer::discard
+                                                                                 : Workspace::UnsavedAnswer::cancel);
+              });
+
     // What Auto-Match left for a choice, or why it found nothing; "Choose…" opens the chooser on
     // the first target that needs one.
     syncAlert(m_autoMatchAlert, m_workspace.autoMatchSummary().has_value() && !m_chooser, "Auto-Match",

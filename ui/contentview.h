@@ -64,6 +64,7 @@ protected:
 
 private:
     void showContent();
+    void openNow(const std::filesystem::path &path);
     void setKeyboardOrder();
     void syncPresentations();
     void syncAlert(QPointer<QMessageBox> &box, bool shown, const QString &title, const QString &message,
@@ -83,6 +84,8 @@ private:
     QPointer<QMessageBox> m_projectAlert;
     QPointer<QMessageBox> m_saveErrorAlert;
     QPointer<QMessageBox> m_autoMatchAlert;
+    QPointer<QMessageBox> m_unsavedAlert;
+    QPointer<WarningsSheet> m_batchSheet;
     QPointer<ChooserSheet> m_chooser;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;

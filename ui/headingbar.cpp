@@ -55,8 +55,11 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
     m_projectPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_projectPicker->setMaximumWidth(320);
     connect(m_projectPicker, &QComboBox::activated, this, [this](int index) {
+        // The picker shows the project worked on until the switch happens (after the editor's
+        // answer, when a result is unsaved).
+        m_projectPicker->setCurrentIndex(static_cast<int>(m_workspace.fcpDoc().selectedProject()));
         if (index >= 0)
-            m_workspace.selectProject(static_cast<size_t>(index));
+            m_workspace.requestSelectProject(static_cast<size_t>(index));
     });
     titleRow->addWidget(m_projectPicker);
     m_closeButton = new QPushButton(Symbols::icon("xmark.circle", standard(Standard::red, palette())), "Close Document", this);
@@ -67,7 +70,7 @@ HeadingBar::HeadingBar(Workspace &workspace, QWidget *parent) : QWidget(parent),
     m_closeButton->setFont(systemFont(13, QFont::Bold));
     m_closeButton->setStyleSheet("QPushButton { padding: 3px 6px; }");
     tintButton(m_closeButton, standard(Standard::red, palette()));
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_workspace.closeDocument(); });
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { m_workspace.requestCloseDocument(); });
     titleRow->addWidget(m_closeButton);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);

@@ -50,6 +50,11 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
     m_find->setShortcut(QKeySequence::Find);
     m_find->setShortcutContext(Qt::WindowShortcut);
     window->addAction(m_find);
+    m_findEvent = new QAction("Find in Event Browser", window);
+    m_findEvent->setObjectName("findEventAction");
+    m_findEvent->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_findEvent->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(m_findEvent);
 
     // Only the fields the rules read: a filter keystroke or a sort must not ask every queued
     // pair's warnings again.
@@ -93,6 +98,7 @@ void RelinkActions::refresh()
     m_clearQueue->setEnabled(!m_workspace.queue().empty());
     m_saveResult->setEnabled(m_workspace.canSaveResult());
     m_find->setEnabled(loaded);
+    m_findEvent->setEnabled(loaded);
 }
 
 } // namespace Quorvane

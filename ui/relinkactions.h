@@ -31,6 +31,7 @@ public:
     QAction *clearQueue() const { return m_clearQueue; }
     QAction *saveResult() const { return m_saveResult; }
     QAction *findInProject() const { return m_find; }
+    QAction *findInEvent() const { return m_findEvent; }
 
     // "Title (Ctrl+T)": a tooltip that names the shortcut as this platform writes it.
     static QString withShortcut(const QString &text, const QAction *action);
@@ -49,6 +50,7 @@ private:
     QAction *m_clearQueue;
     QAction *m_saveResult;
     QAction *m_find;
+    QAction *m_findEvent;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;
 };

@@ -17,7 +17,7 @@ namespace Quorvane {
 using namespace Theme;
 
 WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function<void()> onConfirm, std::function<void()> onCancel,
-                             QWidget *parent)
+                             QWidget *parent, const QString &introText)
     : QDialog(parent), m_warnings(std::move(warnings)), m_onConfirm(std::move(onConfirm)), m_onCancel(std::move(onCancel))
 {
     setObjectName("warningsSheet");
@@ -36,7 +36,8 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
                                    [](const QPalette &p) { return standard(Standard::orange, p); }, this);
     setTextColour(title->findChild<QLabel *>("text"), standard(Standard::orange, palette()));
     layout->addWidget(title);
-    QLabel *intro = makeLabel("The following issues were detected between the source and replacement clips.", Theme::font(TextStyle::body), this);
+    QLabel *intro = makeLabel(introText, Theme::font(TextStyle::body), this);
+    intro->setObjectName("warningsIntro");
     intro->setWordWrap(true);
     setTextColour(intro, semantic(Semantic::secondary, palette()));
     layout->addWidget(intro);
@@ -78,6 +79,8 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
     m_proceed->setAutoDefault(false);
     tintButton(m_proceed, standard(hasHard() ? Standard::red : Standard::orange, palette()), true);
     m_proceed->setEnabled(!hasHard());
+    // Return answers: never past a hard block.
+    (hasHard() ? m_cancel : m_proceed)->setDefault(true);
     connect(m_proceed, &QPushButton::clicked, this, [this] {
         m_answered = true;
         if (m_onConfirm)

@@ -235,9 +235,39 @@ void Workspace::tryAddSelectedToQueue()
         if (m_selectedBrowserIDs.count(asset.id()))
             replacements.push_back(asset);
     }
-    if (!targets.empty() && replacements.size() == 1) {
+    if (targets.size() == 1 && replacements.size() == 1) {
+        tryAddToQueue(targets.front(), replacements.front());
+    } else if (!targets.empty() && replacements.size() == 1) {
+        // Every pair judged first: the compatible ones join the queue, and the blocked ones are
+        // named together, each with its reasons.
+        const MediaAsset &replacement = replacements.front();
+        auto queue = m_queue;
+        BlockedBatch batch;
+        batch.replacementName = replacement.displayName();
+        for (const MediaAsset &target : targets) {
+            if (isQueued(queue, target.id(), replacement.id()))
+                continue;
+            std::vector<ReplaceWarning> hard;
+            for (ReplaceWarning &warning : warningsOf(target, replacement)) {
+                if (warning.isHard)
+                    hard.push_back(std::move(warning));
+            }
+            if (hard.empty()) {
+                queue.emplace_back(target, replacement);
+                ++batch.queued;
+            } else {
+                batch.blocked.emplace_back(target.displayName(), std::move(hard));
+            }
+        }
+        set(m_queue, std::move(queue), WorkspaceField::queue);
         for (const MediaAsset &target : targets)
-            tryAddToQueue(target, replacements.front());
+            dropChoice(target.id());
+        if (batch.queued > 0) {
+            set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
+            set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
+        }
+        if (!batch.blocked.empty())
+            set(m_blockedBatch, std::optional<BlockedBatch>(std::move(batch)), WorkspaceField::blockedBatch);
     } else if (m_findAsset && m_replaceAsset) {
         // Copies: tryAddToQueue clears the current pair.
         const MediaAsset source = *m_findAsset;
@@ -260,6 +290,9 @@ void Workspace::resetState()
     set(m_browserFilter, std::string(), WorkspaceField::browserFilter);
     set(m_choices, {}, WorkspaceField::choices);
     set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
+    set(m_relinkChanges, {}, WorkspaceField::relinkChanges);
+    set(m_isResultSaved, false, WorkspaceField::isResultSaved);
+    set(m_blockedBatch, std::optional<BlockedBatch>(), WorkspaceField::blockedBatch);
 }
 
 void Workspace::selectProject(size_t index)
@@ -278,6 +311,72 @@ void Workspace::closeDocument()
 {
     resetState();
     m_document->reset();
+    set(m_documentPath, std::filesystem::path(), WorkspaceField::documentPath);
+}
+
+namespace {
+
+std::string questionText(GuardedAction action)
+{
+    switch (action) {
+    case GuardedAction::quit: return "Save the relinked XML before quitting?";
+    case GuardedAction::closeDocument: return "Save the relinked XML before closing the document?";
+    case GuardedAction::openFile: return "Save the relinked XML before opening another file?";
+    case GuardedAction::switchProject: return "Save the relinked XML before switching projects?";
+    }
+    return {};
+}
+
+} // namespace
+
+void Workspace::whenResultIsSafe(GuardedAction action, std::function<void()> proceed)
+{
+    if (!hasUnsavedResult()) {
+        proceed();
+        return;
+    }
+    m_afterQuestion = std::move(proceed);
+    set(m_unsavedQuestion, std::optional<UnsavedQuestion>(UnsavedQuestion { action, questionText(action) }),
+        WorkspaceField::unsavedQuestion);
+}
+
+void Workspace::answerUnsavedQuestion(UnsavedAnswer answer)
+{
+    std::function<void()> proceed = std::move(m_afterQuestion);
+    m_afterQuestion = nullptr;
+    set(m_unsavedQuestion, std::optional<UnsavedQuestion>(), WorkspaceField::unsavedQuestion);
+    switch (answer) {
+    case UnsavedAnswer::cancel:
+        return;
+    case UnsavedAnswer::discard:
+        if (proceed)
+            proceed();
+        return;
+    case UnsavedAnswer::save:
+        // Only a result that reached its file lets the action go on.
+        saveResult([proceed](bool saved) {
+            if (saved && proceed)
+                proceed();
+        });
+        return;
+    }
+}
+
+void Workspace::requestCloseDocument()
+{
+    whenResultIsSafe(GuardedAction::closeDocument, [this] { closeDocument(); });
+}
+
+void Workspace::requestSelectProject(size_t index)
+{
+    if (index == m_document->selectedProject())
+        return;
+    whenResultIsSafe(GuardedAction::switchProject, [this, index] { selectProject(index); });
+}
+
+void Workspace::dismissBlockedBatch()
+{
+    set(m_blockedBatch, std::optional<BlockedBatch>(), WorkspaceField::blockedBatch);
 }
 
 
@@ -452,15 +551,18 @@ void Workspace::cancelPendingPair()
 
 bool Workspace::openDocument(const std::filesystem::path &path)
 {
-    resetState();
-    m_document->reset();
+    // Read first: a file that does not load leaves the open one as it was.
+    FCPXMLDocument loaded;
     try {
-        m_document->load(path);
-        return true;
+        loaded.load(path);
     } catch (const std::exception &error) {
         setLoadError(std::string(error.what()));
         return false;
     }
+    resetState();
+    m_document->adopt(std::move(loaded));
+    set(m_documentPath, path, WorkspaceField::documentPath);
+    return true;
 }
 
 } // namespace Quorvane

@@ -20,7 +20,26 @@ enum class WorkspaceField {
     showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
-    choices, autoMatchSummary, chooserTarget,
+    choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
+};
+
+// What the editor is about to do that would drop an unsaved relink result.
+enum class GuardedAction { quit, closeDocument, openFile, switchProject };
+
+// The question asked before such an action: "Save the relinked XML before quitting?".
+struct UnsavedQuestion
+{
+    GuardedAction action;
+    std::string text;
+};
+
+// Several targets paired with one replacement, of which some are blocked: how many were queued
+// and each blocked target with its reasons.
+struct BlockedBatch
+{
+    std::string replacementName;
+    size_t queued = 0;
+    std::vector<std::pair<std::string, std::vector<ReplaceWarning>>> blocked; // target name, its hard findings
 };
 
 // Everything the main window remembers besides the document: selections, the current pair,
@@ -58,6 +77,9 @@ public:
     const std::optional<std::string> &resultData() const { return m_resultData; }
     const std::string &resultFilename() const { return m_resultFilename; }
     int replaceCount() const { return m_replaceCount; }
+    // What "Relink Complete" says of the last execution: how many instances it updated, or that
+    // nothing of the timeline used its targets.
+    const std::string &resultMessage() const { return m_resultMessage; }
     const std::optional<std::string> &loadError() const { return m_loadError; }
     bool showProjectLevelWarning() const { return m_showProjectLevelWarning; }
     const std::vector<SortKey> &projectSortOrder() const { return m_projectSortOrder; }
@@ -65,7 +87,8 @@ public:
     TimelineSortMode timelineMode() const { return m_timelineMode; }
     // The message of the "Save Error" alert: the file and the reason a save failed.
     const std::optional<std::string> &saveError() const { return m_saveError; }
-    // What the last relink changed, element by element; the "Show Changes…" sheet lists it.
+    // What every relink since the file was opened changed, element by element: what "Save XML"
+    // writes. The "Show Changes…" sheet lists it.
     const std::vector<RelinkChange> &relinkChanges() const { return m_relinkChanges; }
     bool showChanges() const { return m_showChanges; }
     // What the filter fields above the tables hold: rows whose names contain it are shown.
@@ -78,6 +101,15 @@ public:
     // What Auto-Match has to say when it leaves targets for a choice or finds nothing: the
     // "Auto-Match" alert shows it.
     const std::optional<std::string> &autoMatchSummary() const { return m_autoMatchSummary; }
+    // The file the document was read from; empty when none is open.
+    const std::filesystem::path &documentPath() const { return m_documentPath; }
+    // A relink result exists that was not saved since it was made: closing would lose it.
+    bool hasUnsavedResult() const { return m_resultData.has_value() && !m_isResultSaved; }
+    // The question asked before an action that would drop an unsaved result; nullopt while none.
+    const std::optional<UnsavedQuestion> &unsavedQuestion() const { return m_unsavedQuestion; }
+    // The review of "Add Pair" with several targets of which some are blocked.
+    const std::optional<BlockedBatch> &blockedBatch() const { return m_blockedBatch; }
+    void dismissBlockedBatch();
     // The target whose candidates the chooser lists; nullopt while it is closed.
     const std::optional<std::string> &chooserTarget() const { return m_chooserTarget; }
     // The chooser's rows: the candidates whose names fit the target, best first.
@@ -163,18 +195,29 @@ public:
     void executeSinglePair();
     void cancelPendingPair();
 
-    // Clears the workspace and the document, then loads a dropped or opened file. On failure
-    // the message goes to loadError and false is returned.
+    // Reads a dropped or opened file and, when it loads, puts it in place of the open one (the
+    // workspace starts afresh). On failure the message goes to loadError, false is returned and
+    // the open document stays as it was.
     bool openDocument(const std::filesystem::path &path);
 
     // Works on another project of the open file: like a reload, without reading the file again.
     void selectProject(size_t index);
 
+    // Runs proceed at once when no unsaved result would be lost; otherwise asks first
+    // (unsavedQuestion) and runs it once the editor has saved or chosen to discard.
+    void whenResultIsSafe(GuardedAction action, std::function<void()> proceed);
+    enum class UnsavedAnswer { save, discard, cancel };
+    void answerUnsavedQuestion(UnsavedAnswer answer);
+    // The guarded forms of the actions the window offers.
+    void requestCloseDocument();
+    void requestSelectProject(size_t index);
+
     // Relinks pairs in order and keeps the result; the whole queue empties the queue. Warnings
     // are asked again first: a pair with a hard block is sent to the warnings sheet instead.
     void executeQueue(const std::vector<MatchPair> &pairs);
-    // Offers the result through the save panel; a failed write sets saveError.
-    void saveResult();
+    // Offers the result through the save panel; a failed write sets saveError. done, when given,
+    // learns whether the result was written.
+    void saveResult(std::function<void(bool saved)> done = nullptr);
     // Offers the change report through a save panel: JSON for a ".json" file, else CSV.
     void saveReport();
     // Opens a feedback message with the project's name and FCPXML version.
@@ -212,6 +255,7 @@ private:
     std::optional<std::string> m_resultData;
     std::string m_resultFilename = "output.fcpxml";
     int m_replaceCount = 0;
+    std::string m_resultMessage;
     std::optional<std::string> m_loadError;
     bool m_showProjectLevelWarning = false;
     std::vector<SortKey> m_projectSortOrder;
@@ -222,6 +266,11 @@ private:
     bool m_showChanges = false;
     std::string m_projectFilter;
     std::string m_browserFilter;
+    std::filesystem::path m_documentPath;
+    bool m_isResultSaved = false;
+    std::optional<UnsavedQuestion> m_unsavedQuestion;
+    std::function<void()> m_afterQuestion;
+    std::optional<BlockedBatch> m_blockedBatch;
     std::vector<TargetChoice> m_choices;
     std::optional<std::string> m_autoMatchSummary;
     std::optional<std::string> m_chooserTarget;

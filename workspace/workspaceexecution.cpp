@@ -28,9 +28,21 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
     }
     m_queuePlan.reset();
     set(m_resultData, std::optional<std::string>(m_document->xmlDoc()->serialise()), WorkspaceField::resultData);
+    if (run.count > 0) {
+        m_resultMessage = "Successfully updated " + std::to_string(run.count) + " instances.";
+    } else {
+        std::string names;
+        for (const MatchPair &pair : pairs)
+            names += (names.empty() ? "\u201C" : ", \u201C") + pair.source.displayName() + "\u201D";
+        m_resultMessage = "Nothing was changed: no clip of the timeline uses " + names + ".";
+    }
     set(m_replaceCount, run.count, WorkspaceField::replaceCount);
     set(m_resultFilename, relinkedFileName(m_document->projectName()), WorkspaceField::resultFilename);
-    set(m_relinkChanges, std::move(run.changes), WorkspaceField::relinkChanges);
+    // One report per result: it always describes the bytes "Save XML" writes.
+    auto changes = m_relinkChanges;
+    changes.insert(changes.end(), run.changes.begin(), run.changes.end());
+    set(m_relinkChanges, std::move(changes), WorkspaceField::relinkChanges);
+    set(m_isResultSaved, false, WorkspaceField::isResultSaved);
     setShowSuccessAlert(true);
 
     auto relinked = m_successfullyRelinkedIDs;
@@ -45,13 +57,20 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         clearQueue();
 }
 
-void Workspace::saveResult()
+void Workspace::saveResult(std::function<void(bool saved)> done)
 {
-    m_services.showSavePanel(cleanFileName(m_resultFilename), [this](std::optional<std::filesystem::path> chosen) {
-        if (!chosen || !m_resultData)
-            return;
-        if (auto failure = m_services.writeFile(*chosen, *m_resultData))
-            setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
+    m_services.showSavePanel(cleanFileName(m_resultFilename), [this, done](std::optional<std::filesystem::path> chosen) {
+        bool saved = false;
+        if (chosen && m_resultData) {
+            if (auto failure = m_services.writeFile(*chosen, *m_resultData)) {
+                setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
+            } else {
+                saved = true;
+                set(m_isResultSaved, true, WorkspaceField::isResultSaved);
+            }
+        }
+        if (done)
+            done(saved);
     });
 }
 
@@ -63,7 +82,9 @@ void Workspace::saveReport()
         if (!chosen)
             return;
         const bool isJson = asciiLower(chosen->extension().string()) == ".json";
-        const std::string bytes = isJson ? changeReportJson(m_relinkChanges) : changeReportCsv(m_relinkChanges);
+        const ReportHeader header { m_documentPath.string(), m_document->projectName(), reportDateNow(),
+                                    m_repairTimecode ? "auto" : "keep" };
+        const std::string bytes = isJson ? changeReportJson(m_relinkChanges, header) : changeReportCsv(m_relinkChanges);
         if (auto failure = m_services.writeFile(*chosen, bytes))
             setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
     });

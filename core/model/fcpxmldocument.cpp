@@ -167,6 +167,29 @@ void FCPXMLDocument::reset()
     m_changed.notify(DocumentField::projects);
 }
 
+void FCPXMLDocument::adopt(FCPXMLDocument &&other)
+{
+    m_xmlDoc = std::move(other.m_xmlDoc);
+    m_sequence = std::move(other.m_sequence);
+    m_resources = std::move(other.m_resources);
+    m_projects = std::move(other.m_projects);
+    m_projectNames = std::move(other.m_projectNames);
+    m_selectedProject = other.m_selectedProject;
+    m_hasEventClips = other.m_hasEventClips;
+    m_reach = std::move(other.m_reach);
+    m_referencesByID.reset();
+    m_formats = std::move(other.m_formats);
+    setProjectName(std::move(other.m_projectName));
+    setVersion(std::move(other.m_version));
+    setIsEventXML(other.m_isEventXML);
+    // The index keeps views of the records' ids: it moves with them.
+    m_assetIndex = std::move(other.m_assetIndex);
+    setAssets(std::move(other.m_assets));
+    setUsedAssetIDs(std::move(other.m_usedAssetIDs));
+    m_changed.notify(DocumentField::projects);
+    other.reset();
+}
+
 void FCPXMLDocument::load(const std::filesystem::path &path)
 {
     const std::string extension = asciiLower(pathExtension(path.string()));

@@ -75,6 +75,9 @@ public:
     void loadData(std::string data);
     // Back to the empty state of a new document.
     void reset();
+    // Takes over what another document loaded (so a file can be read before the open one is let
+    // go); every published field notifies. other is left empty.
+    void adopt(FCPXMLDocument &&other);
     // Works on another project of the loaded file: its assets and uses are derived again from
     // the bytes as loaded, so relinks made since are dropped. Throws FCPXMLError.noSequence
     // when that project has none, and then leaves the document as it was.

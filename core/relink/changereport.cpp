@@ -3,6 +3,7 @@
 #include "timelineshift.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace Quorvane {
 
@@ -61,9 +62,10 @@ std::string csvText(const std::optional<std::string> &text)
 
 } // namespace
 
-std::string changeReportJson(const std::vector<RelinkChange> &changes)
+std::string changeReportJson(const std::vector<RelinkChange> &changes, const ReportHeader &header)
 {
-    std::string out = "{\n  \"changes\": [";
+    std::string out = "{\n  \"report\": {\"file\": " + jsonString(header.file) + ", \"project\": " + jsonString(header.project)
+            + ", \"date\": " + jsonString(header.date) + ", \"timecode\": " + jsonString(header.timecode) + "},\n  \"changes\": [";
     for (size_t i = 0; i < changes.size(); ++i) {
         const RelinkChange &c = changes[i];
         out += i ? ",\n    {" : "\n    {";
@@ -76,6 +78,11 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes)
         out += ", \"moved\": " + std::to_string(c.moved);
         out += ", \"timelinePosition\": " + jsonValue(c.timelinePosition);
         out += ", \"container\": " + jsonValue(c.container);
+        out += ", \"sourceName\": " + jsonString(c.sourceName);
+        out += ", \"replacementName\": " + jsonString(c.replacementName);
+        out += ", \"sourcePath\": " + jsonValue(c.sourcePath);
+        out += ", \"replacementPath\": " + jsonValue(c.replacementPath);
+        out += ", \"timelineTimecode\": " + jsonValue(c.timelineTimecode);
         out += "}";
     }
     out += changes.empty() ? "]\n}\n" : "\n  ]\n}\n";
@@ -84,13 +91,26 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes)
 
 std::string changeReportCsv(const std::vector<RelinkChange> &changes)
 {
-    std::string out = "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container\r\n";
+    std::string out = "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
+                      "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode\r\n";
     for (const RelinkChange &c : changes) {
         out += csvText(c.element) + ',' + csvText(c.clipName) + ',' + csvText(c.source) + ','
                 + csvText(c.replacement) + ',' + csvField(c.startBefore) + ',' + csvField(c.startAfter) + ','
-                + std::to_string(c.moved) + ',' + csvField(c.timelinePosition) + ',' + csvText(c.container) + "\r\n";
+                + std::to_string(c.moved) + ',' + csvField(c.timelinePosition) + ',' + csvText(c.container) + ','
+                + csvText(c.sourceName) + ',' + csvText(c.replacementName) + ',' + csvText(c.sourcePath) + ','
+                + csvText(c.replacementPath) + ',' + csvField(c.timelineTimecode) + "\r\n";
     }
     return out;
+}
+
+std::string reportDateNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
 }
 
 } // namespace Quorvane

@@ -296,10 +296,16 @@ private:
         change.clipName = clipNameOf(element);
         change.source = pair.source.id();
         change.replacement = pair.replacement.id();
+        change.sourceName = pair.source.displayName();
+        change.replacementName = pair.replacement.displayName();
+        change.sourcePath = pair.source.srcPath();
+        change.replacementPath = pair.replacement.srcPath();
         if (const XmlElement media = m_document.reach().mediaOf(use.reference)) {
             change.container = mediaDisplayName(media);
         } else if (const auto position = timelinePosition(element)) {
             change.timelinePosition = writeTime(*position);
+            if (change.timelinePosition)
+                change.timelineTimecode = m_document.sequenceTimecode(*change.timelinePosition);
         }
         const size_t step = use.timesDescribed++;
         const auto &delta = m_pairShift[pairIndex];

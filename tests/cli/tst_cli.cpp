@@ -247,14 +247,22 @@ TEST_F(CliTest, RelinkWritesTheChangeReportAsJsonOrCsv)
     EXPECT_EQ(report["changes"][0]["startBefore"], "3601s");
     EXPECT_EQ(report["changes"][0]["startAfter"], "18023/5s");
     EXPECT_EQ(report["changes"][0]["timelinePosition"], "4s");
+    EXPECT_EQ(report["changes"][0]["timelineTimecode"], "00:00:04:00");
+    EXPECT_EQ(report["changes"][0]["sourcePath"], "/Volumes/Proxies/Day 01/A001C004.mov");
+    EXPECT_EQ(report["report"]["project"], "Edit 1");
+    EXPECT_EQ(report["report"]["timecode"], "auto");
     EXPECT_TRUE(report["changes"][0]["container"].is_null());
     EXPECT_FALSE(fs::exists(m_folder / "Edit 1-Relinked.fcpxml")) << "a dry run writes the report only";
 
     const CliRun csv = run({ "relink", input().string(), "--pair", "r11=r22", "--no-timecode-fix", "--report", (m_folder / "changes.CSV").string() });
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(slurp(m_folder / "changes.CSV"),
-              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container\r\n"
-              "video,A001C004,r11,r22,,,0,4s,\r\naudio,A001C004,r11,r22,,,0,4s,\r\n");
+              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
+              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode\r\n"
+              "video,A001C004,r11,r22,,,0,4s,,A001C004.mov,A001C004.mov,/Volumes/Proxies/Day 01/A001C004.mov,"
+              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00\r\n"
+              "audio,A001C004,r11,r22,,,0,4s,,A001C004.mov,A001C004.mov,/Volumes/Proxies/Day 01/A001C004.mov,"
+              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00\r\n");
 
     const CliRun unknownKind = run({ "relink", input().string(), "--pair", "r11=r22", "--report", (m_folder / "changes.txt").string() });
     EXPECT_EQ(unknownKind.exitCode, 2);

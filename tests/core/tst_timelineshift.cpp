@@ -217,22 +217,29 @@ TEST(ChangeReport, DescribesEveryRewrittenElement)
     const RelinkOutcome result = relink(*document, { MatchPair(assetWithID(*document, "s"), assetWithID(*document, "r")) }, true);
     ASSERT_EQ(result.changes.size(), 3u);
 
-    EXPECT_EQ(changeReportJson(result.changes),
-              "{\n  \"changes\": [\n"
+    const ReportHeader header { "/Edits/Cut.fcpxml", "Edit 1", "2026-12-13T07:40:00Z", "auto" };
+    EXPECT_EQ(changeReportJson(result.changes, header),
+              "{\n  \"report\": {\"file\": \"/Edits/Cut.fcpxml\", \"project\": \"Edit 1\", \"date\": \"2026-12-13T07:40:00Z\", "
+              "\"timecode\": \"auto\"},\n  \"changes\": [\n"
               "    {\"element\": \"asset-clip\", \"clipName\": \"Head\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"0s\", "
-              "\"startAfter\": \"3600s\", \"moved\": 1, \"timelinePosition\": \"0s\", \"container\": null},\n"
+              "\"startAfter\": \"3600s\", \"moved\": 1, \"timelinePosition\": \"0s\", \"container\": null, \"sourceName\": \"s\", "
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:00:00\"},\n"
               "    {\"element\": \"video\", \"clipName\": \"Inner, \\\"B\\\"\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": null, "
-              "\"startAfter\": null, \"moved\": 1, \"timelinePosition\": \"7s\", \"container\": null},\n"
+              "\"startAfter\": null, \"moved\": 1, \"timelinePosition\": \"7s\", \"container\": null, \"sourceName\": \"s\", "
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:07:00\"},\n"
               "    {\"element\": \"asset-clip\", \"clipName\": null, \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"5s\", "
-              "\"startAfter\": \"3605s\", \"moved\": 0, \"timelinePosition\": null, \"container\": \"=Compound\"}\n"
+              "\"startAfter\": \"3605s\", \"moved\": 0, \"timelinePosition\": null, \"container\": \"=Compound\", \"sourceName\": \"s\", "
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": null}\n"
               "  ]\n}\n");
     EXPECT_EQ(changeReportCsv(result.changes),
-              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container\r\n"
-              "asset-clip,Head,s,r,0s,3600s,1,0s,\r\n"
-              "video,\"Inner, \"\"B\"\"\",s,r,,,1,7s,\r\n"
-              "asset-clip,,s,r,5s,3605s,0,,'=Compound\r\n")
+              "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
+              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode\r\n"
+              "asset-clip,Head,s,r,0s,3600s,1,0s,,s,r,,,01:00:00:00\r\n"
+              "video,\"Inner, \"\"B\"\"\",s,r,,,1,7s,,s,r,,,01:00:07:00\r\n"
+              "asset-clip,,s,r,5s,3605s,0,,'=Compound,s,r,,,\r\n")
             << "a name a spreadsheet would run gets an apostrophe";
-    EXPECT_EQ(changeReportJson({}), "{\n  \"changes\": []\n}\n");
+    EXPECT_EQ(changeReportJson({}, header).substr(changeReportJson({}, header).find("\"changes\"")), "\"changes\": []\n}\n");
+    EXPECT_EQ(reportDateNow().size(), 20u);
 }
 
 TEST(ChangeReport, WritesTimecodeAtTheSequenceRate)

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(!window.view.acceptDrop(text));
     }
 
-    void aBadFileEmptiesTheWindowAndSaysWhy()
+    void aBadFileSaysWhyAndKeepsTheOpenDocument()
     {
         Window window;
         window.view.openFile(fixture("event-export.fcpxml"));
@@ -77,8 +77,10 @@ private slots:
         const std::filesystem::path plist = std::filesystem::path(folder.path().toStdString()) / "Edit.fcpxml";
         writeBytes(plist, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
         drop(window.view, { url(plist) });
-        QVERIFY(!showsWorkingArea(window.view));
-        QVERIFY(window.workspace().queue().empty());
+        QMessageBox *shown = waitForAlert(window.view, "Load Error");
+        QVERIFY(shown);
+        QVERIFY2(showsWorkingArea(window.view), "only a file that loads takes the open one's place");
+        QCOMPARE(window.workspace().queue().size(), size_t(1));
         QMessageBox *box = waitForAlert(window.view, "Load Error");
         QVERIFY(box);
         QVERIFY(box->informativeText().contains("Not a valid FCPXML file (root element: 'plist')."));
@@ -257,8 +259,13 @@ private slots:
         // The timeline's own use at 01:00:20:00 (tcStart 3600s + 20s), the compound's by its name.
         QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Broll"));
         QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("01:00:20:00"));
-        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("30s"));
-        QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("36030s"));
+        // Old and new media by name, their files in the tooltips; starts as timecode at the
+        // media's rate, the exact values in the tooltips.
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Broll.mov"));
+        QCOMPARE(model->index(0, 3).data().toString(), QString::fromStdString(window.asset("e3").displayName()));
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("00:00:30:00"));
+        QCOMPARE(model->index(0, 5).data().toString(), QStringLiteral("10:00:30:00"));
+        QCOMPARE(model->index(0, 5).data(Qt::ToolTipRole).toString(), QStringLiteral("36030s"));
         QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("in \u201CB-roll Compound\u201D"));
 
         sheet->saveReportButton()->click();

@@ -15,6 +15,7 @@
 #include "warningssheet.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -177,6 +178,87 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(timecodeLine()->text(), QStringLiteral("keeps timecode"));
         QVERIFY(!timecodeLine()->isEnabled());
+    }
+
+    // Closing the document, opening another file and switching projects ask before an unsaved
+    // result is lost; the file is not read before the answer, and a refused one closes nothing.
+    void eachPathThatWouldLoseAResultAsks()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("compound-multicam.fcpxml"));
+        Workspace &w = window.workspace();
+        w.executeQueue({ MatchPair(window.asset("a3"), window.asset("e3")) });
+        w.setShowSuccessAlert(false);
+        QVERIFY(w.hasUnsavedResult());
+        auto answer = [&window](const QString &question, const QString &button) {
+            QMessageBox *box = waitForAlert(window.view, question);
+            QVERIFY2(box, qPrintable(question));
+            buttonTitled(box, button)->click();
+            QTRY_VERIFY(!window.view.alert(question));
+        };
+
+        child(&window.view, "closeDocumentButton")->click();
+        answer("Save the relinked XML before closing the document?", "Cancel");
+        QCOMPARE(w.fcpDoc().projectName(), std::string("Main Edit"));
+
+        window.view.openFile(fixture("event-export.fcpxml"));
+        answer("Save the relinked XML before opening another file?", "Cancel");
+        QCOMPARE(w.fcpDoc().projectName(), std::string("Main Edit")); // not read before the answer
+
+        auto *picker = child<QComboBox>(&window.view, "projectPicker");
+        emit picker->activated(1);
+        QCOMPARE(picker->currentIndex(), 0); // the project worked on, until the switch
+        answer("Save the relinked XML before switching projects?", "Discard");
+        QCOMPARE(w.fcpDoc().projectName(), std::string("Second Edit"));
+        QVERIFY(!w.hasUnsavedResult());
+        QTRY_COMPARE(picker->currentIndex(), 1);
+    }
+
+    // Several targets with one replacement: the compatible ones are queued, and one sheet names each
+    // blocked target with its reason and says how many were queued. Return closes it: nothing to
+    // proceed with.
+    void severalTargetsAreJudgedTogether()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        w.setSelectedProjectIDs({ "r10", "r11", "r12" });
+        w.setSelectedBrowserIDs({ "r23" }); // an audio file: fine for Interview.WAV only
+        child(&window.view, "addPairButton")->click();
+        QCOMPARE(w.queue().size(), size_t(1));
+        QTRY_VERIFY(window.view.findChild<WarningsSheet *>("blockedBatchSheet"));
+        auto *sheet = window.view.findChild<WarningsSheet *>("blockedBatchSheet");
+        QCOMPARE(child<QLabel>(sheet, "warningsIntro")->text(),
+                 QStringLiteral("1 of 3 pairs with \u201CInterview.wav\u201D were queued. These targets cannot take it:"));
+        QStringList rows;
+        for (QLabel *label : sheet->findChildren<QLabel *>("warningMessage"))
+            rows << label->text();
+        QVERIFY2(rows.contains(QStringLiteral("\u201CA001C003.mov\u201D: Frame rates differ and are incompatible. Hard block.")),
+                 qPrintable(rows.join(" | ")));
+        QVERIFY2(rows.filter("A001C004.mov").size() >= 1, qPrintable(rows.join(" | ")));
+        QVERIFY(sheet->cancelButton()->isDefault());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QTRY_VERIFY(!window.view.findChild<WarningsSheet *>("blockedBatchSheet"));
+        QVERIFY(!w.blockedBatch());
+        QCOMPARE(w.queue().size(), size_t(1));
+    }
+
+    // Return answers the warnings sheet with its default: Proceed Anyway for soft warnings.
+    void returnProceedsPastSoftWarnings()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        w.reviewPair(MatchPair(window.asset("r11"), window.asset("r22")));
+        QTRY_VERIFY(window.view.warningsSheet());
+        WarningsSheet *sheet = window.view.warningsSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(sheet->proceedButton()->isDefault());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QTRY_COMPARE(w.queue().size(), size_t(1));
     }
 
     // Any hard block of the current pair disables "Execute Single Pair", and the red line says

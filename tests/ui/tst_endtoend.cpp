@@ -61,6 +61,7 @@ private slots:
             expected.replace(expected.find(element), std::string(element).size(), after);
         }
         QCOMPARE(readBytes(target.toStdString()), expected);
+        QVERIFY2(!application->mainWindow()->isWindowModified(), "saved: nothing to lose");
     }
 
     void openAcceptsABundleByItsPathAndRefusesOtherFiles()
@@ -81,8 +82,38 @@ private slots:
 
         window->openFile(std::filesystem::path(folder.path().toStdString()) / "cut.xml");
         QTRY_VERIFY(view->alert("Load Error"));
-        QVERIFY(view->workspace().fcpDoc().assets().empty());
+        QCOMPARE(view->workspace().fcpDoc().projectName(), std::string("Edit 1")); // a refused file leaves the open one
         view->workspace().setLoadError(std::nullopt);
+    }
+
+    // The title names the open file and marks an unsaved result; quitting asks first, Cancel
+    // (also Escape) keeps the window, Discard lets it close.
+    void theTitleMarksAnUnsavedResultAndQuittingAsks()
+    {
+        MainWindow *window = application->mainWindow();
+        ContentView *view = window->contentView();
+        window->openFile(inputFile);
+        QTRY_COMPARE(view->workspace().fcpDoc().projectName(), std::string("Edit 1"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("event-export.fcpxml[*] \u2014 Quorvane"));
+        QVERIFY(!window->isWindowModified());
+
+        view->workspace().executeQueue({ MatchPair(view->workspace().fcpDoc().assets()[0], view->workspace().fcpDoc().assets()[4]) });
+        view->workspace().setShowSuccessAlert(false);
+        QVERIFY(window->isWindowModified());
+
+        window->findChild<QAction *>("quitAction")->trigger();
+        QMessageBox *question = nullptr;
+        QTRY_VERIFY((question = view->alert("Save the relinked XML before quitting?")));
+        QTest::keyClick(question, Qt::Key_Escape);
+        QTRY_VERIFY(!view->alert("Save the relinked XML before quitting?"));
+        QVERIFY(window->isVisible());
+
+        window->findChild<QAction *>("quitAction")->trigger();
+        QTRY_VERIFY((question = view->alert("Save the relinked XML before quitting?")));
+        for (QAbstractButton *button : question->buttons())
+            if (button->text() == "Discard")
+                button->click();
+        QTRY_VERIFY(!window->isVisible());
     }
 };
 

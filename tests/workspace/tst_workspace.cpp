@@ -99,12 +99,20 @@ TEST_F(WorkspaceTest, SeveralTargetsWithOneReplacementQueueInResourcesOrder)
     workspace.setSelectedProjectIDs({ "r12", "r10", "r11" });
     workspace.setSelectedBrowserIDs({ "r23" });
     workspace.tryAddSelectedToQueue();
-    // r12 with r23 is clean; r10 and r11 against an audio file are hard blocks, the last one pending.
+    // r12 with r23 is clean and queued; r10 and r11 against an audio file are hard blocks, and
+    // both are named with their reasons, not only the last one.
     EXPECT_EQ(queued(workspace), (std::vector<std::pair<std::string, std::string>> { { "r12", "r23" } }));
-    ASSERT_TRUE(workspace.pendingPair());
-    EXPECT_EQ(workspace.pendingPair()->source.id(), "r11");
+    EXPECT_FALSE(workspace.pendingPair()) << "nothing waits behind a sheet that claims to block";
+    ASSERT_TRUE(workspace.blockedBatch());
+    EXPECT_EQ(workspace.blockedBatch()->queued, 1u);
+    EXPECT_EQ(workspace.blockedBatch()->replacementName, "Interview.wav");
+    ASSERT_EQ(workspace.blockedBatch()->blocked.size(), 2u);
+    EXPECT_EQ(workspace.blockedBatch()->blocked[0].first, "A001C003.mov");
+    EXPECT_EQ(workspace.blockedBatch()->blocked[1].first, "A001C004.mov");
+    EXPECT_EQ(workspace.blockedBatch()->blocked[0].second.front().kind, WarningKind::frameRate);
+    workspace.dismissBlockedBatch();
+    EXPECT_FALSE(workspace.blockedBatch());
 
-    workspace.cancelPendingPair();
     workspace.clearQueue();
     workspace.setSelectedProjectIDs({ "r11", "r10" });
     workspace.setSelectedBrowserIDs({ "r20" }); // 50 fps, safe for both 25 fps targets
@@ -384,15 +392,92 @@ TEST_F(WorkspaceTest, FeedbackLinkCarriesOnlyEncodedText)
               "mailto:feedback@quorvane.app?subject=Vextrane%20Feedback&body=Project%3A%20Cut%20%26%20cc%3Dsomeone%40example.com%0AXML%3A%201.11");
 }
 
-TEST_F(WorkspaceTest, OpeningAFileResetsFirstAndReportsFailure)
+TEST_F(WorkspaceTest, AFailedOpenLeavesTheOpenDocumentAsItWas)
 {
     load();
     workspace.tryAddToQueue(asset("r10"), asset("r20"));
     EXPECT_FALSE(workspace.openDocument(fixturePath("missing.fcpxml")));
-    EXPECT_TRUE(workspace.queue().empty());
-    EXPECT_TRUE(workspace.fcpDoc().assets().empty());
+    EXPECT_EQ(workspace.queue().size(), 1u);
+    EXPECT_FALSE(workspace.fcpDoc().assets().empty());
+    EXPECT_EQ(workspace.documentPath(), fixturePath("event-export.fcpxml"));
     ASSERT_TRUE(workspace.loadError());
     EXPECT_NE(workspace.loadError()->find("missing.fcpxml"), std::string::npos);
+
+    // One that loads takes its place, and the workspace starts afresh.
+    EXPECT_TRUE(workspace.openDocument(fixturePath("compound-multicam.fcpxml")));
+    EXPECT_TRUE(workspace.queue().empty());
+    EXPECT_EQ(workspace.documentPath(), fixturePath("compound-multicam.fcpxml"));
+    EXPECT_EQ(workspace.fcpDoc().projectNames().size(), 2u);
+}
+
+// While a relink result is unsaved, each action that would drop it asks first; Save goes on only
+// when the file was written, Discard goes on, Cancel stays.
+TEST_F(WorkspaceTest, AnUnsavedResultIsNeverDroppedWithoutAQuestion)
+{
+    load();
+    int proceeded = 0;
+    workspace.whenResultIsSafe(GuardedAction::quit, [&] { ++proceeded; });
+    EXPECT_EQ(proceeded, 1) << "nothing to lose: no question";
+    workspace.executeQueue({ MatchPair(asset("r10"), asset("r20")) });
+    ASSERT_TRUE(workspace.hasUnsavedResult());
+
+    struct Case
+    {
+        GuardedAction action;
+        const char *question;
+    };
+    for (const Case &c : { Case { GuardedAction::quit, "Save the relinked XML before quitting?" },
+                           Case { GuardedAction::closeDocument, "Save the relinked XML before closing the document?" },
+                           Case { GuardedAction::openFile, "Save the relinked XML before opening another file?" },
+                           Case { GuardedAction::switchProject, "Save the relinked XML before switching projects?" } }) {
+        workspace.whenResultIsSafe(c.action, [&] { ++proceeded; });
+        ASSERT_TRUE(workspace.unsavedQuestion());
+        EXPECT_EQ(workspace.unsavedQuestion()->text, c.question);
+        workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::cancel);
+        EXPECT_FALSE(workspace.unsavedQuestion());
+        EXPECT_EQ(proceeded, 1) << c.question;
+    }
+    // Save, but the panel is cancelled: nothing goes on.
+    workspace.whenResultIsSafe(GuardedAction::closeDocument, [&] { ++proceeded; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::save);
+    services.answer(std::nullopt);
+    EXPECT_EQ(proceeded, 1);
+    EXPECT_TRUE(workspace.hasUnsavedResult());
+    // Save, but the write fails: nothing goes on either.
+    services.failWrites = true;
+    workspace.whenResultIsSafe(GuardedAction::closeDocument, [&] { ++proceeded; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::save);
+    services.answer(std::filesystem::path("/locked/saved.fcpxml"));
+    EXPECT_EQ(proceeded, 1);
+    services.failWrites = false;
+    workspace.setSaveError(std::nullopt);
+    // Save, and the file is written: the action goes on, nothing is unsaved.
+    workspace.whenResultIsSafe(GuardedAction::closeDocument, [&] { ++proceeded; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::save);
+    services.answer(std::filesystem::path("/out/saved.fcpxml"));
+    EXPECT_EQ(proceeded, 2);
+    EXPECT_FALSE(workspace.hasUnsavedResult());
+    // A new execution is unsaved again; Discard lets the action go.
+    workspace.executeQueue({ MatchPair(asset("r12"), asset("r23")) });
+    workspace.whenResultIsSafe(GuardedAction::openFile, [&] { ++proceeded; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::discard);
+    EXPECT_EQ(proceeded, 3);
+}
+
+// Every execution since the file was opened is in the report: it describes what Save XML writes.
+TEST_F(WorkspaceTest, TheChangeReportCoversEveryExecution)
+{
+    load();
+    workspace.executeQueue({ MatchPair(asset("r10"), asset("r20")) });
+    EXPECT_EQ(workspace.resultMessage(), "Successfully updated 2 instances.");
+    workspace.executeQueue({ MatchPair(asset("r12"), asset("r23")) });
+    EXPECT_EQ(workspace.relinkChanges().size(), 3u);
+    EXPECT_EQ(workspace.relinkChanges().front().sourceName, "A001C003.mov");
+    workspace.executeQueue({ MatchPair(asset("r10"), asset("r20")) }); // its clips use r20 now
+    EXPECT_EQ(workspace.replaceCount(), 0);
+    EXPECT_EQ(workspace.resultMessage(), "Nothing was changed: no clip of the timeline uses \u201CA001C003.mov\u201D.");
+    workspace.closeDocument();
+    EXPECT_TRUE(workspace.relinkChanges().empty());
 }
 
 TEST_F(WorkspaceTest, NotifiesOnlyTheFieldsThatChange)
@@ -448,7 +533,7 @@ TEST_F(WorkspaceTest, SavesTheChangeReportAsCsvOrJson)
     EXPECT_EQ(services.written["/out/report.csv"].substr(0, 16), "element,clipName");
     workspace.saveReport();
     services.answer(std::filesystem::path("/out/report.JSON"));
-    EXPECT_EQ(services.written["/out/report.JSON"].substr(0, 14), "{\n  \"changes\":");
+    EXPECT_EQ(services.written["/out/report.JSON"].substr(0, 12), "{\n  \"report\"");
 
     services.failWrites = true;
     workspace.saveReport();
