@@ -40,7 +40,7 @@ Tint tintOf(const QModelIndex &index, int role)
 
 void paintBadge(QPainter *painter, const QRect &area, const QString &text, const QColor &colour, Qt::Alignment alignment)
 {
-    const QFont badgeFont = systemFont(10, QFont::Bold);
+    const QFont badgeFont = smallFont(QFont::Bold);
     const QFontMetrics metrics(badgeFont);
     const int width = metrics.horizontalAdvance(text) + 16;
     const int height = metrics.height() + 4;
@@ -54,7 +54,8 @@ void paintBadge(QPainter *painter, const QRect &area, const QString &text, const
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(capsule), height / 2.0, height / 2.0);
-    painter->fillPath(path, colour);
+    // White text reads on the fill at 4.5:1 at least.
+    painter->fillPath(path, fillForWhiteText(colour));
     painter->setFont(badgeFont);
     painter->setPen(Qt::white);
     painter->drawText(capsule, Qt::AlignCenter, text);
@@ -103,38 +104,49 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString badge = index.data(AssetTableModel::BadgeTextRole).toString();
         int badgeWidth = 0;
         if (!badge.isEmpty()) {
-            badgeWidth = QFontMetrics(systemFont(10, QFont::Bold)).horizontalAdvance(badge) + 24;
+            badgeWidth = QFontMetrics(smallFont(QFont::Bold)).horizontalAdvance(badge) + 24;
             paintBadge(painter, area, badge, colourOf(tintOf(index, AssetTableModel::BadgeColourRole), palette), Qt::AlignRight | Qt::AlignVCenter);
         }
-        // Where the clip sits besides the timeline, in small secondary text after the name; the
-        // name is elided first, the place only when the column is very narrow.
+        // Where the clip sits besides the timeline, in small secondary text after the name. The
+        // name comes first: with too little room the place gives way to a mark, and the tooltip
+        // lists every place.
         const QString usedIn = index.data(AssetTableModel::UsedInRole).toString();
+        const QColor base = palette.color(QPalette::Base);
         const int right = area.right() - badgeWidth;
         int placeWidth = 0;
         if (!usedIn.isEmpty() && right - x > 0) {
-            const QFont placeFont = systemFont(10, QFont::Normal);
+            const QFont placeFont = smallFont();
             const QFontMetrics placeMetrics(placeFont);
             const int nameWidth = option.fontMetrics.horizontalAdvance(text);
-            // Only what the name leaves: the name comes first, the tooltip lists every place.
             const int available = right - x - nameWidth - 16;
             const QString place = available >= 40 ? placeMetrics.elidedText(usedIn, Qt::ElideRight, available) : QString();
-            placeWidth = place.isEmpty() ? 0 : placeMetrics.horizontalAdvance(place) + 8;
-            const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);
-            painter->save();
-            painter->setFont(placeFont);
-            painter->setPen(textColour(semantic(Semantic::secondary, palette)));
-            painter->drawText(QRect(placeX, area.top(), placeWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, place);
-            painter->restore();
+            const QColor placeColour = textColour(readableOn(flattened(semantic(Semantic::secondary, palette), base), base));
+            if (place.isEmpty()) {
+                const int size = 12;
+                placeWidth = size + 6;
+                painter->drawPixmap(right - size, area.center().y() - size / 2,
+                                    Symbols::pixmap("square.3.layers.3d.down.right", size, placeColour, painter->device()->devicePixelRatioF()));
+            } else {
+                placeWidth = placeMetrics.horizontalAdvance(place) + 8;
+                const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);
+                painter->save();
+                painter->setFont(placeFont);
+                painter->setPen(placeColour);
+                painter->drawText(QRect(placeX, area.top(), placeWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, place);
+                painter->restore();
+            }
         }
         const QRect textArea(x, area.top(), right - x - placeWidth, area.height());
-        painter->setPen(textColour(colourOf(tintOf(index, AssetTableModel::NameColourRole), palette)));
+        const QColor nameColour = colourOf(tintOf(index, AssetTableModel::NameColourRole), palette);
+        painter->setPen(textColour(readableOn(nameColour, base)));
+        // The middle gives way, so the extension stays in sight (A001C004.MXF beside A001C004.mov).
         painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, textArea.width()));
+                          option.fontMetrics.elidedText(text, Qt::ElideMiddle, textArea.width()));
         break;
     }
     case CellKind::format: {
         // The extension on a small accent-tinted chip.
-        const QFont chipFont = systemFont(10, QFont::Bold);
+        const QFont chipFont = smallFont(QFont::Bold);
         const QFontMetrics metrics(chipFont);
         QRect chip(0, 0, metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
         chip.moveCenter(QPoint(area.left() + chip.width() / 2, area.center().y()));

@@ -108,8 +108,11 @@ QWidget *AssetTablesPanel::makeProjectColumn()
     for (TimelineSortMode mode : allTimelineSortModes) {
         auto *segment = new QToolButton(picker);
         segment->setText(toQString(timelineSortModeText(mode)));
+        segment->setObjectName(mode == TimelineSortMode::chronological ? "timelineOrderSegment" : "offlineFirstSegment");
         segment->setCheckable(true);
         segment->setAutoRaise(false);
+        // Reached with Tab like every control; Space picks the mode.
+        segment->setFocusPolicy(Qt::StrongFocus);
         segment->setFont(systemFont(11));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_modes->addButton(segment, id++);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <algorithm>
@@ -59,6 +60,10 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
         }
         horizontalHeader()->resizeSection(c, std::max(horizontalHeader()->sectionSize(c), wanted));
     }
+
+    // The name takes the width a larger window gives.
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(isProject ? 0 : 1, QHeaderView::Stretch);
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);
@@ -132,6 +137,17 @@ void AssetTableView::showSelectionFromWorkspace()
     m_applyingSelection = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
+}
+
+void AssetTableView::keyPressEvent(QKeyEvent *event)
+{
+    const bool step = (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::NoModifier;
+    if (step && selectionModel()->selectedRows().isEmpty() && m_model->rowCount() > 0) {
+        const QModelIndex current = currentIndex().isValid() ? currentIndex() : m_model->index(0, 0);
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void AssetTableView::headerClicked(int section)

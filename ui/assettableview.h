@@ -27,6 +27,11 @@ public:
     // The context menu as it would open now: "Copy Path" for a selected event clip, else empty.
     QMenu *makeContextMenu(QWidget *parent);
 
+protected:
+    // The first Up or Down in a table without a selection selects the row the keyboard is on (the
+    // first, after focus came in) rather than stepping past it.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void headerClicked(int section);
     void selectionEdited();

@@ -93,9 +93,12 @@ bool FilterField::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && key->modifiers() == Qt::NoModifier) {
+            // Into the table, on its first row: Down from the field is the step to the rows.
             m_table->setFocus(Qt::TabFocusReason);
-            if (!m_table->currentIndex().isValid() && m_table->model()->rowCount() > 0)
-                m_table->selectionModel()->setCurrentIndex(m_table->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+            if (m_table->model()->rowCount() > 0 && m_table->selectionModel()->selectedRows().isEmpty()) {
+                m_table->selectionModel()->setCurrentIndex(m_table->model()->index(0, 0),
+                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
             return true;
         }
     }

@@ -122,8 +122,14 @@ void HeadingBar::refresh()
 
     const QSignalBlocker quiet(m_projectPicker);
     m_projectPicker->clear();
-    for (const std::string &name : document.projectNames())
-        m_projectPicker->addItem(toQString(name));
+    // A long name ends in "…" (never cut mid-letter); the list's tooltip gives it whole.
+    const QFontMetrics metrics(m_projectPicker->font());
+    const int room = m_projectPicker->maximumWidth() - 48;
+    for (const std::string &name : document.projectNames()) {
+        const QString whole = toQString(name);
+        m_projectPicker->addItem(metrics.elidedText(whole, Qt::ElideRight, room));
+        m_projectPicker->setItemData(m_projectPicker->count() - 1, whole, Qt::ToolTipRole);
+    }
     m_projectPicker->setCurrentIndex(static_cast<int>(document.selectedProject()));
     m_projectPicker->setVisible(document.projectNames().size() > 1 && !document.assets().empty());
 }

@@ -59,8 +59,9 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     emptyRow->setSpacing(8);
     emptyRow->addStretch(1);
     emptyRow->addWidget(new SymbolView("tray", 14, [](const QPalette &p) { return semantic(Semantic::tertiary, p); }, empty));
-    QLabel *hint = makeLabel("Select target(s) on the left + one replacement on the right, then tap Add Pair.", Theme::font(TextStyle::caption), empty);
-    setTextColour(hint, semantic(Semantic::tertiary, palette()));
+    QLabel *hint = makeLabel("Select target(s) on the left + one replacement on the right, then tap Add Pair.", smallFont(), empty);
+    hint->setObjectName("queueEmptyHintText");
+    setTextColour(hint, textOn(semantic(Semantic::secondary, palette()), withOpacity(semantic(Semantic::primary, palette()), 0.02), palette()));
     emptyRow->addWidget(hint);
     emptyRow->addStretch(1);
     layout->addWidget(empty);
@@ -70,6 +71,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     scroll->setObjectName("queueStrip");
     scroll->setFixedHeight(156 + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // its cards take the keyboard, the strip itself is no stop
     // A scroll bar shows that more cards exist; an ordinary wheel scrolls sideways too.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->installEventFilter(this);

@@ -44,24 +44,32 @@ QString elidedToLines(const QString &text, const QFont &font, int width, int lin
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
-QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, QWidget *parent)
+// What a card is painted on: a faint tint of the text colour (of red when blocked) over the window.
+QColor cardFill(const QPalette &p, bool hard)
+{
+    return hard ? withOpacity(standard(Standard::red, p), 0.08) : withOpacity(semantic(Semantic::primary, p), 0.05);
+}
+
+QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, bool hard,
+                  QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new SymbolView(symbol, 10, std::move(iconColour), row));
-    // One line at most: long names are cut short.
-    const QFont captionFont = Theme::font(TextStyle::caption);
+    // One line at most: long names lose their middle, so the extension stays in sight.
+    const QFont nameFont = smallFont();
     auto *name = new QLabel(row);
     name->setObjectName("clipName");
-    name->setFont(captionFont);
+    name->setFont(nameFont);
     name->setTextFormat(Qt::PlainText);
     const QString text = toQString(asset.displayName());
-    name->setText(QFontMetrics(captionFont).elidedText(text, Qt::ElideRight, 170));
+    name->setText(QFontMetrics(nameFont).elidedText(text, Qt::ElideMiddle, 170));
     name->setToolTip(text);
     name->setAccessibleName(text);
-    setTextColour(name, asset.fileExists() ? semantic(Semantic::primary, row->palette()) : standard(Standard::red, row->palette()));
+    const QPalette &p = row->palette();
+    setTextColour(name, textOn(asset.fileExists() ? semantic(Semantic::primary, p) : standard(Standard::red, p), cardFill(p, hard), p));
     layout->addWidget(name, 1);
     return row;
 }
@@ -86,8 +94,8 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
-    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, this));
-    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, this));
+    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, hasHard(), this));
+    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, hasHard(), this));
 
     // Where the media starts differ: whether this pair's clips shift, which the editor can change.
     const PlannedAlignment &alignment = m_timecode.alignment;
@@ -97,7 +105,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         line->setFocusPolicy(Qt::NoFocus); // Space on the card does the same
         line->setAutoRaise(true);
         line->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        line->setFont(systemFont(11));
+        line->setFont(smallFont());
         const bool guess = alignment.kind == AlignmentKind::unsure && !alignment.isChosen;
         const QString text = alignment.isShifted ? QStringLiteral("shifts ") + m_timecode.offset + (guess ? QStringLiteral(" (a guess)") : QString())
                                                  : QStringLiteral("keeps timecode");
@@ -134,14 +142,14 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         auto *message = new QLabel(row);
         message->setObjectName("warningMessage");
         message->setTextFormat(Qt::PlainText);
-        message->setFont(systemFont(9));
+        message->setFont(smallFont());
         message->setWordWrap(true);
         // Three lines each (two when there are more than three warnings); a longer message ends
         // in "…" rather than in a cut line. The tooltip has every message whole.
         const int lines = m_warnings.size() > 3 ? 2 : 3;
         message->setText(elidedToLines(toQString(warning.message), message->font(), messageWidth, lines));
         message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * lines);
-        setTextColour(message, colour(row->palette()));
+        setTextColour(message, textOn(colour(row->palette()), cardFill(row->palette(), hasHard()), row->palette()));
         rowLayout->addWidget(message, 1);
         layout->addWidget(row);
     }
@@ -176,7 +184,7 @@ void QueuePairCard::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const QPalette &p = palette();
-    painter.fillPath(path, hasHard() ? withOpacity(standard(Standard::red, p), 0.08) : withOpacity(semantic(Semantic::primary, p), 0.05));
+    painter.fillPath(path, cardFill(p, hasHard()));
     painter.setPen(QPen(hasHard() ? withOpacity(standard(Standard::red, p), 0.4) : withOpacity(semantic(Semantic::secondary, p), 0.2), 1));
     painter.drawPath(path);
     if (hasFocus()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontDatabase>
+
 namespace Quorvane::Theme {
 
 QFont systemFont(int pixelSize, QFont::Weight weight)
@@ -11,6 +13,19 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
     f.setPixelSize(pixelSize);
     f.setWeight(weight);
     return f;
+}
+
+int smallTextSize()
+{
+    const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    const int pixels = smallest.pixelSize() > 0 ? smallest.pixelSize()
+                                                : static_cast<int>(std::lround(smallest.pointSizeF() * 96.0 / 72.0));
+    return std::max(11, pixels);
+}
+
+QFont smallFont(QFont::Weight weight)
+{
+    return systemFont(smallTextSize(), weight);
 }
 
 QFont font(TextStyle style)
@@ -128,6 +143,16 @@ QColor barMaterial(const QPalette &palette)
 {
     const QColor window = palette.color(QPalette::Window);
     return isDark(palette) ? window.lighter(106) : window.darker(102);
+}
+
+} // namespace Quorvane::Theme
+
+namespace Quorvane::Theme {
+
+QColor textOn(const QColor &colour, const QColor &background, const QPalette &palette)
+{
+    const QColor shown = flattened(background, palette.color(QPalette::Window));
+    return readableOn(flattened(colour, shown), shown);
 }
 
 } // namespace Quorvane::Theme

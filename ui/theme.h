@@ -14,6 +14,10 @@ enum class TextStyle { title2, headline, subheadline, body, callout, caption, ca
 QFont font(TextStyle style);
 // The system font at a size, optionally bold or semibold.
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The smallest text the window shows (cards, hints, badges): the platform's small font size, 11
+// pixels at the least.
+int smallTextSize();
+QFont smallFont(QFont::Weight weight = QFont::Normal);
 
 enum class Semantic { primary, secondary, tertiary, quaternary };
 QColor semantic(Semantic level, const QPalette &palette);
@@ -39,5 +43,8 @@ QColor fillForWhiteText(const QColor &colour);
 QColor readableOn(const QColor &colour, const QColor &background);
 // A translucent colour laid over an opaque background, as it shows.
 QColor flattened(const QColor &colour, const QColor &background);
+// A colour for text on a background that may be translucent over the window: readableOn the
+// background as it shows.
+QColor textOn(const QColor &colour, const QColor &background, const QPalette &palette);
 
 } // namespace Quorvane::Theme

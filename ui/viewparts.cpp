@@ -165,7 +165,7 @@ void tintButton(QPushButton *button, const QColor &colour, bool prominent)
                 "QPushButton:pressed { background-color: %3; border-color: %3; }"
                 "QPushButton:focus { border: 2px solid %4; }"
                 "QPushButton:disabled { background-color: %5; color: %6; border: 1px solid %6; }")
-                                      .arg(fill.name(), fill.darker(108).name(), fill.darker(120).name(), ring.name(),
+                                      .arg(fill.name(), fill.darker(125).name(), fill.darker(150).name(), ring.name(),
                                            disabledFill.name(), disabledFilledText.name()));
         return;
     }

@@ -40,18 +40,28 @@ void sortAssets(std::vector<MediaAsset> &assets, const std::vector<SortKey> &key
     if (keys.empty() || assets.size() < 2)
         return;
     // texts[k][i]: key k's text of asset i. std::string compares bytes as unsigned, which for
-    // UTF-8 is the order of the Unicode values.
+    // UTF-8 is the order of the Unicode values. Durations compare by length (152 before 1,000
+    // frames), those without one ("--") first.
     std::vector<std::vector<std::string>> texts(keys.size());
+    std::vector<std::vector<double>> lengths(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
-        texts[k].reserve(assets.size());
-        for (const MediaAsset &asset : assets)
-            texts[k].push_back(attributeText(asset, keys[k].attribute));
+        const bool byLength = keys[k].attribute == AssetAttribute::durationFrames;
+        for (const MediaAsset &asset : assets) {
+            if (byLength)
+                lengths[k].push_back(asset.durationFrames() == "--" ? -1.0 : asset.durationSeconds());
+            else
+                texts[k].push_back(attributeText(asset, keys[k].attribute));
+        }
     }
     std::vector<size_t> order(assets.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < keys.size(); ++k) {
-            const int c = texts[k][a].compare(texts[k][b]);
+            int c = 0;
+            if (!lengths[k].empty())
+                c = lengths[k][a] < lengths[k][b] ? -1 : lengths[k][a] > lengths[k][b] ? 1 : 0;
+            else
+                c = texts[k][a].compare(texts[k][b]);
             if (c != 0)
                 return keys[k].ascending ? c < 0 : c > 0;
         }

@@ -93,6 +93,70 @@ private slots:
         QCOMPARE(child(&window.view, "closeDocumentButton")->focusPolicy(), Qt::TabFocus);
     }
 
+    // Round the whole window with Tab: every enabled control once, each visible (the queue's strip
+    // is no stop of its own), the mode picker after "About", and back to the start.
+    void tabReachesEveryControlAndNothingInvisible()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().setSelectedProjectIDs({ "r10" });
+        window.workspace().setSelectedBrowserIDs({ "r20" });
+        window.workspace().tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AssetTableView *project = tables(window)->projectTable();
+        project->setFocus();
+        QStringList reached;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->isVisible(), qPrintable(reached.join(" > ")));
+            const QString name = focus->objectName().isEmpty() ? QString::fromLatin1(focus->metaObject()->className()) : focus->objectName();
+            if (i > 0 && focus == project)
+                break;
+            reached << name;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        const QStringList expected = { "projectTable", "setTargetButton", "autoMatchButton", "timecodeFixCheckBox", "timecodeHelpButton",
+                                       "browserFilter", "eventTable", "setReplacementButton", "addPairButton", "clearQueueButton",
+                                       "queuePairCard", "executeQueueButton", "closeDocumentButton",
+                                       "feedbackButton", "aboutButton", "timelineOrderSegment", "projectFilter" };
+        if (reached != expected)
+            qWarning("%s", qPrintable(reached.join(" > ")));
+        QCOMPARE(reached, expected);
+
+        // The mode picker is one stop, at its chosen mode; an arrow chooses the other.
+        auto *order = child(&window.view, "timelineOrderSegment");
+        order->setFocus();
+        QTest::keyClick(order, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("offlineFirstSegment"));
+        QTRY_COMPARE(window.workspace().timelineMode(), TimelineSortMode::status);
+    }
+
+    // Down from a filter lands on the first row; the first Down in a table without a selection
+    // selects the row the keyboard is on instead of skipping it; Ctrl+Shift+F finds in the event.
+    void downReachesTheFirstRowAndTheEventFilterHasAShortcut()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        AssetTablesPanel *panel = tables(window);
+        QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(panel->projectFilter()->edit()->hasFocus());
+        QTest::keyClick(panel->projectFilter()->edit(), Qt::Key_Down);
+        QVERIFY(panel->projectTable()->hasFocus());
+        QCOMPARE(window.workspace().selectedProjectIDs(), std::set<std::string>({ "r10" }));
+
+        window.workspace().setSelectedBrowserIDs({});
+        panel->eventTable()->setFocus();
+        QTest::keyClick(panel->eventTable(), Qt::Key_Down);
+        QCOMPARE(window.workspace().selectedBrowserIDs().size(), size_t(1));
+        const QString first = panel->eventTable()->model()->index(0, 1).data(AssetTableModel::AssetIDRole).toString();
+        QCOMPARE(QString::fromStdString(*window.workspace().selectedBrowserIDs().begin()), first);
+
+        QTest::keyClick(&window.view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(panel->eventFilter()->edit()->hasFocus());
+    }
+
     void everyMainActionHasAShortcutNamedInItsTooltip_data()
     {
         QTest::addColumn<QString>("button");
@@ -245,6 +309,24 @@ private slots:
         QCOMPARE(w.queue().size(), size_t(1));
     }
 
+    // The blocked-pair line names the pair that keeps the queue from running, and goes with it.
+    void theBlockedLineNamesThePairAndGoesWithIt()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        w.confirmPendingPair(MatchPair(window.asset("r11"), window.asset("r21"))); // 25 against 23.976
+        w.tryAddToQueue(window.asset("r10"), window.asset("r20"));
+        auto *line = child<QPushButton>(&window.view, "blockedPairLine");
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Blocked: \u201CA001C004.mov\u201D \u2192 \u201CA001C004.MXF\u201D"));
+        w.removeFromQueue(w.queue().front().id);
+        QVERIFY(!line->isVisible());
+        w.executeQueue(w.queue());
+        QVERIFY(w.queue().empty());
+        QVERIFY(!line->isVisible());
+    }
+
     // Return answers the warnings sheet with its default: Proceed Anyway for soft warnings.
     void returnProceedsPastSoftWarnings()
     {
@@ -329,6 +411,58 @@ private slots:
         button->setEnabled(false);
         const QImage disabled = button->grab().toImage();
         QVERIFY2(enabled != disabled, "the disabled state must not look like the enabled one");
+    }
+
+    // Every text on a pair card and the queue's hint: at least the small font size, and 4.5:1
+    // against what it is drawn on, in a light and in a dark palette.
+    void cardTextsAreLegibleInLightAndDark_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void cardTextsAreLegibleInLightAndDark()
+    {
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        if (dark) {
+            QPalette palette = original;
+            palette.setColor(QPalette::Window, QColor(40, 40, 40));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, QColor(235, 235, 235));
+            palette.setColor(QPalette::Button, QColor(55, 55, 55));
+            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+            QApplication::setPalette(palette);
+        }
+        {
+            Window window;
+            window.view.openFile(fixture("event-export.fcpxml"));
+            auto *hint = child<QLabel>(&window.view, "queueEmptyHintText");
+            const QColor windowColour = window.view.palette().color(QPalette::Window);
+            auto textColour = [](const QLabel *label) { return label->palette().color(QPalette::WindowText); };
+            QVERIFY(hint->font().pixelSize() >= Theme::smallTextSize());
+            const QColor hintBackground = Theme::flattened(Theme::withOpacity(Theme::semantic(Theme::Semantic::primary, window.view.palette()), 0.02), windowColour);
+            QVERIFY2(Theme::contrastRatio(textColour(hint), hintBackground) >= 4.5, "the queue's hint");
+
+            // A pair with warnings, one of whose clips is offline (red): names and warnings.
+            window.workspace().tryAddToQueue(window.asset("r11"), window.asset("r22"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
+            QVERIFY(card);
+            const QColor cardBackground = Theme::flattened(Theme::withOpacity(Theme::semantic(Theme::Semantic::primary, card->palette()), 0.05), windowColour);
+            const QList<QLabel *> labels = card->findChildren<QLabel *>();
+            QVERIFY(labels.size() >= 4);
+            for (QLabel *label : labels) {
+                if (label->text().isEmpty())
+                    continue;
+                QVERIFY2(label->font().pixelSize() >= Theme::smallTextSize(), qPrintable(label->text()));
+                const double ratio = Theme::contrastRatio(textColour(label), cardBackground);
+                QVERIFY2(ratio >= 4.5, qPrintable(label->text() + QStringLiteral(": %1").arg(ratio)));
+            }
+        }
+        QApplication::setPalette(original);
     }
 
     void filledButtonsReachAaContrastInLightAndDark_data()

@@ -263,7 +263,7 @@ private slots:
         window.view.openFile(std::filesystem::path(folder.path().toStdString()) / "t.fcpxml");
         auto *panel = window.view.findChild<AssetTablesPanel *>();
         panel->projectTable()->horizontalHeader()->sectionClicked(2);
-        QCOMPARE(columnTexts(panel->projectTable(), 2), (QStringList { "1000 frames", "250 frames" }));
+        QCOMPARE(columnTexts(panel->projectTable(), 2), (QStringList { "250 frames", "1000 frames" })); // by length
         QCOMPARE(columnTexts(panel->eventTable(), 1), (QStringList { "Zulu", "beta" }));
 
         panel->eventTable()->horizontalHeader()->sectionClicked(0); // "Status" does not sort

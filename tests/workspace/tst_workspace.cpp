@@ -252,10 +252,10 @@ TEST_F(WorkspaceTest, OrdersTheTables)
     EXPECT_EQ(ids(workspace.sortedBrowserAssets()), (std::vector<std::string> { "e4", "e2", "e3", "e1" })) << "Unicode order: upper case first";
 
     workspace.setProjectSortOrder({ { AssetAttribute::durationFrames, true } });
-    // "1000 frames" sorts before "250 frames" as texts; equal texts keep the base order.
-    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p1", "p3" }));
-    workspace.setProjectSortOrder({ { AssetAttribute::durationFrames, false } });
+    // By length: 250 frames before 1000 frames; equal lengths keep the base order.
     EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p3", "p2" }));
+    workspace.setProjectSortOrder({ { AssetAttribute::durationFrames, false } });
+    EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p1", "p3" }));
 
     workspace.setTimelineMode(TimelineSortMode::status);
     workspace.timelineModeChanged();
