@@ -69,7 +69,10 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName("queueStrip");
-    scroll->setFixedHeight(156 + scroll->horizontalScrollBar()->sizeHint().height());
+    // As high as the fullest card: two names, the timecode line and three warnings of two lines
+    // (or two of three) in the small font, with the card's margins and spacing.
+    const int line = QFontMetrics(smallFont()).lineSpacing();
+    scroll->setFixedHeight(11 * line + 8 * 4 + 16 + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // its cards take the keyboard, the strip itself is no stop
     // A scroll bar shows that more cards exist; an ordinary wheel scrolls sideways too.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFontDatabase>
+#include <QApplication>
+#include <QFontInfo>
 
 namespace Quorvane::Theme {
 
@@ -17,10 +18,10 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
 
 int smallTextSize()
 {
-    const QFont smallest = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
-    const int pixels = smallest.pixelSize() > 0 ? smallest.pixelSize()
-                                                : static_cast<int>(std::lround(smallest.pointSizeF() * 96.0 / 72.0));
-    return std::max(11, pixels);
+    // The platform's small font (macOS: 11 points); where the platform names none, Qt gives the
+    // default font.
+    const QFontInfo small(QApplication::font("QSmallFont"));
+    return std::max(11, small.pixelSize());
 }
 
 QFont smallFont(QFont::Weight weight)
