@@ -30,6 +30,7 @@ struct MediaAssetFields
     std::optional<std::string> srcPath;        // that URL's local path
     int originalIndex = 0;                     // place among the `asset` elements of `resources`
     XmlElementLink element;                    // its `asset` element while that tree lives
+    bool isOnDisk = false;                     // a media file found on disk, not an asset of the file yet
 };
 
 // A value record: copied freely, fixed when made, equal and hashed by its identifier alone.
@@ -54,6 +55,8 @@ public:
     const std::optional<std::string> &sourceURL() const { return m.sourceURL; }
     const std::optional<std::string> &srcPath() const { return m.srcPath; }
     int originalIndex() const { return m.originalIndex; }
+    // A media file found on disk (its id is its path): relinking to it writes a new asset.
+    bool isOnDisk() const { return m.isOnDisk; }
     // The `asset` element it was read from; null when it has none or its tree is gone.
     XmlElement element() const { return m.element.element(); }
 
