@@ -61,6 +61,7 @@ const char *warningKindName(WarningKind kind)
     case WarningKind::coverage: return "coverage";
     case WarningKind::alignment: return "alignment";
     case WarningKind::timing: return "timing";
+    case WarningKind::file: return "file";
     }
     return "";
 }

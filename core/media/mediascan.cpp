@@ -85,11 +85,6 @@ MediaScan scanMediaFolders(const std::vector<std::filesystem::path> &folders,
     return scan;
 }
 
-std::string fileURL(const std::filesystem::path &path)
-{
-    return "file://" + percentEncode(std::filesystem::absolute(path).lexically_normal().string(), "-._~/");
-}
-
 MediaAsset fileCandidate(const MediaProbe &probe)
 {
     MediaAssetFields fields;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileurl.h"
 #include "mediaasset.h"
 #include "mediaprobe.h"
 
@@ -33,9 +34,5 @@ MediaScan scanMediaFolders(const std::vector<std::filesystem::path> &folders,
 // its times written as FCPXML writes them (start 0s without a timecode), and it is marked as on
 // disk, with no element and no format in the document yet.
 MediaAsset fileCandidate(const MediaProbe &probe);
-
-// A local path as a file URL, percent-encoded per RFC 3986 (spaces, "#", "%" and non-ASCII bytes
-// escaped, "/" kept): "/Volumes/A B/é.mov" gives "file:///Volumes/A%20B/%C3%A9.mov".
-std::string fileURL(const std::filesystem::path &path);
 
 } // namespace Quorvane

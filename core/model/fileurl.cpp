@@ -195,4 +195,9 @@ std::optional<std::string> mediaPathFromSource(std::string_view source)
     return percentDecode(stripped);
 }
 
+std::string fileURL(const std::filesystem::path &path)
+{
+    return "file://" + percentEncode(std::filesystem::absolute(path).lexically_normal().string(), "-._~/");
+}
+
 } // namespace Quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,9 @@ std::optional<std::string> uriPath(std::string_view text);
 // The local path of an asset's media source text: the URI's path when it is one; otherwise
 // the text with every "file://" removed, percent-decoded; nullopt when that fails.
 std::optional<std::string> mediaPathFromSource(std::string_view source);
+
+// A local path (made absolute) as a file URL, percent-encoded per RFC 3986: spaces, "#", "%" and
+// non-ASCII bytes escaped, "/" kept ("/Volumes/A B/é.mov" gives "file:///Volumes/A%20B/%C3%A9.mov").
+std::string fileURL(const std::filesystem::path &path);
 
 } // namespace Quorvane

@@ -8,9 +8,11 @@
 #include "usecoverage.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Quorvane {
 
@@ -226,10 +228,25 @@ bool isSure(const std::vector<RankedCandidate> &ranked)
     return best.length == LengthFit::equal && equalLength == 1;
 }
 
-std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document)
+// The event's clips (every clip when the export has none besides the timeline's), then the media
+// files on disk that no asset of the document stands for already.
+std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
 {
     std::vector<MediaAsset> candidates = document.eventOnlyAssets();
-    return candidates.empty() ? document.assets() : candidates;
+    if (candidates.empty())
+        candidates = document.assets();
+    if (files.empty())
+        return candidates;
+    std::unordered_set<std::string> known;
+    for (const MediaAsset &asset : document.assets()) {
+        if (asset.srcPath())
+            known.insert(std::filesystem::path(*asset.srcPath()).lexically_normal().string());
+    }
+    for (const MediaAsset &file : files) {
+        if (!known.contains(std::filesystem::path(file.id()).lexically_normal().string()))
+            candidates.push_back(file);
+    }
+    return candidates;
 }
 
 } // namespace
@@ -240,12 +257,13 @@ Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, c
                     useRanges(document, target.id()));
 }
 
-std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target)
+std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target,
+                                            const std::vector<MediaAsset> &files)
 {
     const NameParts targetName = nameParts(target.displayName());
     std::vector<RankedCandidate> ranked;
     std::optional<std::vector<MediaRange>> ranges;
-    for (const MediaAsset &candidate : candidatesOf(document)) {
+    for (const MediaAsset &candidate : candidatesOf(document, files)) {
         if (candidate.id() == target.id() || !fpsCompatible(target, candidate))
             continue;
         const NameParts candidateName = nameParts(candidate.displayName());
@@ -259,9 +277,9 @@ std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, cons
     return ranked;
 }
 
-MatchResult matchTargets(const FCPXMLDocument &document)
+MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
 {
-    const std::vector<MediaAsset> candidates = candidatesOf(document);
+    const std::vector<MediaAsset> candidates = candidatesOf(document, files);
     // Candidates by the stem their names come back to, each name taken apart once.
     std::vector<NameParts> names;
     names.reserve(candidates.size());
@@ -313,10 +331,10 @@ MatchResult matchTargets(const FCPXMLDocument &document)
     return result;
 }
 
-std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document)
+std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
 {
     std::vector<MatchPair> pairs;
-    for (SurePair &sure : matchTargets(document).pairs)
+    for (SurePair &sure : matchTargets(document, files).pairs)
         pairs.push_back(std::move(sure.pair));
     return pairs;
 }

@@ -77,18 +77,21 @@ struct MatchResult
 Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate);
 
 // The candidates whose names fit a target and whose frame rates can take its place, best first.
-std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target);
+// files are media files on disk (fileCandidate records) that join the event's clips.
+std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target,
+                                            const std::vector<MediaAsset> &files = {});
 
 // For every offline project asset: a sure pair, a choice, or nothing. The candidates are the
-// event's clips (all clips when it has none besides the timeline's); a pair is never proposed
+// event's clips (all clips when it has none besides the timeline's) and the files on disk that no
+// asset stands for already; a pair is never proposed
 // with its reverse. Sure takes a name that fits and either the same timecode, or a name that is
 // not a camera counter on one candidate only with an equal or longer length, or one candidate of
 // equal length (the same media with another start). A numbered segment is sure only by its
 // timecode; two best candidates with equal evidence always make a choice.
-MatchResult matchTargets(const FCPXMLDocument &document);
+MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files = {});
 
 // The sure pairs of matchTargets, each with its reason and the other candidates as alternatives.
-std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document);
+std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document, const std::vector<MediaAsset> &files = {});
 
 // The words of the criteria for JSON: "sameNameSameExtension", "within", "equal", …
 std::string nameMatchKey(NameMatch match);

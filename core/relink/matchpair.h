@@ -42,6 +42,7 @@ enum class WarningKind {
     coverage,   // where the uses lie in the replacement's media
     alignment,  // whether the pair's timecode shifts is a guess
     timing,     // a time value the relink would write cannot be written
+    file,       // the replacement's file is not on disk any more
 };
 
 // One preflight finding of a pair. Each warning is a new entry, whatever its words.

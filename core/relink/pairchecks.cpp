@@ -65,7 +65,14 @@ std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const Med
     if (!fpsCompatible(source, replacement))
         found.emplace_back(WarningKind::frameRate, "Frame rates differ and are incompatible. Hard block.", true);
 
-    if (source.formatID() != replacement.formatID()) {
+    // A file on disk gets its format when its asset is written.
+    if (replacement.isOnDisk() && !replacement.fileExists()) {
+        found.emplace_back(WarningKind::file,
+                           "\u201C" + replacement.displayName() + "\u201D is no longer at " + replacement.id()
+                                   + " \u2014 nothing is written; add its folder again.",
+                           true);
+    }
+    if (!replacement.isOnDisk() && source.formatID() != replacement.formatID()) {
         // The replacement's format is looked up by exact identifier anywhere in the document.
         const bool defined = document.xmlDoc() && document.hasFormat(replacement.formatID().value_or(""));
         if (defined)

@@ -80,6 +80,9 @@ public:
         for (size_t i = 0; i < pairCount; ++i)
             m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
         if (m_document.xmlDoc() && m_document.sequence()) {
+            m_plan.newAssets = planNewAssets(m_document, m_plan.pairs);
+            for (const PlannedAsset &asset : m_plan.newAssets)
+                m_fileAsset.emplace(asset.path, asset.id);
             collectUses();
             movePairs();
             planValues();
@@ -208,7 +211,7 @@ private:
             if (use.shiftBefore.empty())
                 continue;
             const XmlElement &element = use.reference.element;
-            m_plan.values.push_back({ element, "ref", m_plan.pairs[use.lastPair].replacement.id(), false });
+            m_plan.values.push_back({ element, "ref", refOf(m_plan.pairs[use.lastPair].replacement), false });
             if (!use.shift && !use.isUnmeasured)
                 use.problem = clipLabel(element) + ": the chained shifts of its media cannot be held exactly \u2014 nothing is written.";
             if (!use.shift || use.shift->isZero())
@@ -295,7 +298,7 @@ private:
         change.element = std::string(element.name());
         change.clipName = clipNameOf(element);
         change.source = pair.source.id();
-        change.replacement = pair.replacement.id();
+        change.replacement = refOf(pair.replacement);
         change.sourceName = pair.source.displayName();
         change.replacementName = pair.replacement.displayName();
         change.sourcePath = pair.source.srcPath();
@@ -326,8 +329,17 @@ private:
         return change;
     }
 
+    // The id a use names once it is relinked: a file's new (or existing) asset, else the replacement's own.
+    std::string refOf(const MediaAsset &replacement) const
+    {
+        if (const auto found = m_fileAsset.find(replacement.id()); found != m_fileAsset.end())
+            return found->second;
+        return replacement.id();
+    }
+
     const FCPXMLDocument &m_document;
     RelinkPlan &m_plan;
+    std::unordered_map<std::string, std::string> m_fileAsset; // by file path
     const RelinkOptions &m_options;
     std::vector<Use> m_uses;
     std::unordered_map<std::string_view, std::vector<size_t>> m_byRef; // keyed by the pairs' own ids
@@ -374,6 +386,7 @@ void writePlan(FCPXMLDocument &document, const RelinkPlan &plan)
         throw FCPXMLError::parseError("No document or sequence loaded.");
     if (plan.isBlocked())
         throw FCPXMLError::parseError("A pair has a hard block; nothing was written.");
+    appendNewAssets(document, plan.newAssets);
     for (const PlannedValue &planned : plan.values) {
         XmlElement element = planned.element;
         if (planned.isInserted) {

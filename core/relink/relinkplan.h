@@ -4,6 +4,7 @@
 #include "fcpxmldocument.h"
 #include "matchpair.h"
 #include "alignment.h"
+#include "newassets.h"
 
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ struct RelinkPlan
     // Every `ref` and time value to write (but those of a use that cannot be planned; the
     // writer refuses a blocked plan whole).
     std::vector<PlannedValue> values;
+    // The assets (and formats) added for replacements that are files on disk, one per file.
+    std::vector<PlannedAsset> newAssets;
     // Per pair and element rewritten, in that order.
     std::vector<RelinkChange> changes;
     // Elements rewritten, summed over the pairs (an element that two chained pairs move counts twice).
@@ -78,7 +81,8 @@ RelinkPlan planRelink(const FCPXMLDocument &document, std::vector<MatchPair> pai
 std::vector<ReplaceWarning> pairWarnings(const FCPXMLDocument &document, const MatchPair &pair,
                                          const RelinkOptions &options);
 
-// Writes a plan into the document's tree: its values and nothing else. Throws FCPXMLError
+// Writes a plan into the document's tree: its new assets (as the last children of `resources`)
+// and its values, nothing else. Throws FCPXMLError
 // ("No document or sequence loaded.") when nothing is loaded; a blocked plan writes nothing and
 // throws too. The plan must come from the tree as it is (no write since it was made).
 void writePlan(FCPXMLDocument &document, const RelinkPlan &plan);

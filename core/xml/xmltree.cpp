@@ -23,27 +23,6 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Escapes a value for an attribute delimited by quote. Tabs and line breaks become
-// character references so that attribute-value normalisation gives them back.
-std::string escapeAttributeValue(std::string_view value, char quote)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        case '"': out += quote == '"' ? "&quot;" : "\""; break;
-        case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 void appendUtf8(std::string &out, uint32_t c)
 {
@@ -161,6 +140,26 @@ struct Inserted
 
 } // namespace
 
+std::string escapeAttributeValue(std::string_view value, char quote)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '"': out += quote == '"' ? "&quot;" : "\""; break;
+        case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 struct XmlTree::Impl
 {
     const char *data = nullptr;
@@ -170,6 +169,8 @@ struct XmlTree::Impl
     std::unordered_map<uint32_t, std::vector<Added>> added;   // by element
     size_t addedCount = 0;
     std::unordered_map<uint32_t, Inserted> inserted;         // by element
+    std::unordered_map<uint32_t, std::vector<std::string>> addedMarkup; // by element, as given
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> removed; // by element: offset, length
     std::unordered_map<uint32_t, std::string> decoded;        // by value offset; nodes never move
     std::deque<std::string> values;                           // set and added values; never moved
     uint64_t revision = 0;
@@ -297,7 +298,7 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 bool XmlTree::isModified() const
 {
-    return !m_impl->edits.empty() || m_impl->addedCount > 0 || !m_impl->inserted.empty();
+    return !m_impl->edits.empty() || m_impl->addedCount > 0 || !m_impl->inserted.empty() || !m_impl->removed.empty();
 }
 
 uint64_t XmlTree::revision() const
@@ -320,7 +321,8 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
         char quote;
     };
     std::vector<Splice> splices;
-    splices.reserve(m_impl->edits.size() + m_impl->addedCount + m_impl->inserted.size());
+    splices.reserve(m_impl->edits.size() + m_impl->addedCount + m_impl->inserted.size() + m_impl->removed.size());
+    static const std::string nothing;
     for (const auto &[offset, edit] : m_impl->edits)
         splices.push_back({ offset, 0, edit.length, edit.value, nullptr, nullptr, edit.quote });
     for (const auto &[element, list] : m_impl->added) {
@@ -333,6 +335,8 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
         insertedTexts.push_back(i.text());
         splices.push_back({ i.offset, 0, i.replacedLength, &insertedTexts.back(), nullptr, &i, '"' });
     }
+    for (const auto &[element, span] : m_impl->removed)
+        splices.push_back({ span.first, 0, span.second, &nothing, nullptr, nullptr, '"' });
     // At one offset, attributes added to a tag come before the "/>" that an insertion replaces.
     std::sort(splices.begin(), splices.end(), [](const Splice &a, const Splice &b) {
         if (a.offset != b.offset)
@@ -345,8 +349,11 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
     const std::string_view original = m_original;
     size_t copied = 0;
     for (const Splice &splice : splices) {
+        // Changes inside a removed element go with it.
+        if (splice.offset < copied)
+            continue;
         sink(original.substr(copied, splice.offset - copied));
-        if (splice.insertion) {
+        if (splice.insertion || splice.value == &nothing) {
             sink(*splice.value);
         } else {
             const std::string value = escapeAttributeValue(*splice.value, splice.quote);
@@ -547,6 +554,37 @@ bool XmlElement::appendChild(std::string_view markup)
         }
     }
     insertion.children.push_back(std::move(child));
+    impl.addedMarkup[m_index].emplace_back(markup);
+    ++impl.revision;
+    return true;
+}
+
+std::vector<std::string> XmlElement::addedChildren() const
+{
+    if (!*this)
+        return {};
+    const auto found = m_tree->m_impl->addedMarkup.find(m_index);
+    return found == m_tree->m_impl->addedMarkup.end() ? std::vector<std::string>() : found->second;
+}
+
+bool XmlElement::remove()
+{
+    if (!*this || m_index == 0)
+        return false;
+    XmlTree::Impl &impl = *m_tree->m_impl;
+    const XmlNode &node = impl.nodes[m_index];
+    // With its line when it stands on one of its own: back over the indentation and the line
+    // break before it.
+    uint32_t from = node.nameOffset - 1;
+    uint32_t back = from;
+    while (back > 0 && (impl.data[back - 1] == ' ' || impl.data[back - 1] == '\t'))
+        --back;
+    if (back > 0 && impl.data[back - 1] == '\n') {
+        from = back - 1;
+        if (from > 0 && impl.data[from - 1] == '\r')
+            --from;
+    }
+    impl.removed[m_index] = { from, node.endOffset - from };
     ++impl.revision;
     return true;
 }

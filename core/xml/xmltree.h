@@ -58,6 +58,13 @@ public:
     // is spliced in when serialising; it is not part of this tree's index. Returns false on a
     // null handle.
     bool appendChild(std::string_view markup);
+    // The markup of the children appended to this element, in the order they were added.
+    std::vector<std::string> addedChildren() const;
+
+    // Takes the element out of the file, with its line when it stands on one of its own. It stays
+    // in this tree's index (queries still find it); changes made inside it are not written.
+    // Returns false on a null handle or the root.
+    bool remove();
 
     XmlElement parent() const;
     // The elements beside this one under its parent; null at either end.
@@ -103,6 +110,10 @@ private:
     std::weak_ptr<XmlTree> m_tree;
     uint32_t m_index = XmlElement::none;
 };
+
+// A value escaped for an attribute delimited by quote: "&", "<", ">" and that quote become
+// references, and so do tabs and line breaks, so that attribute-value normalisation gives them back.
+std::string escapeAttributeValue(std::string_view value, char quote);
 
 struct XmlParseError
 {

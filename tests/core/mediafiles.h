@@ -62,4 +62,13 @@ private:
     TemporaryFolder m_folder;
 };
 
+// The standard set, made once per test program.
+inline MediaFiles &standardMedia()
+{
+    static MediaFiles files;
+    static const bool made = files.makeStandardSet();
+    EXPECT_TRUE(made) << "ffmpeg could not make the test media (scripts/bootstrap installs it)";
+    return files;
+}
+
 } // namespace Quorvane::Test

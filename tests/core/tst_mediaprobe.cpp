@@ -11,10 +11,7 @@ namespace {
 
 MediaFiles &media()
 {
-    static MediaFiles files;
-    static const bool made = files.makeStandardSet();
-    EXPECT_TRUE(made) << "ffmpeg could not make the test media (scripts/bootstrap installs it)";
-    return files;
+    return standardMedia();
 }
 
 std::string text(const std::optional<ExactTime> &time)
@@ -86,6 +83,7 @@ TEST(MediaScan, WalksFoldersAndCanBeCancelled)
 {
     MediaFiles &files = media();
     writeFile(files / "Card A/A001C003.xml", "<sidecar/>");
+    writeFile(files / "Text/notes.mov", "not a movie at all");
     writeFile(files / "Card A/.A001C003.mov", "hidden");
     writeFile(files / "Library.fcpbundle/Media/inside.mov", "bundle");
     std::vector<std::string> found;

@@ -203,6 +203,39 @@ TEST(XmlTree, AppendsAChildWithTheIndentationOfItsSiblings)
     EXPECT_FALSE(XmlElement().appendChild("<x/>"));
 }
 
+// An element taken out goes with its line (and a change made inside it); one sharing its line with
+// other content goes alone.
+TEST(XmlTree, RemovedElementLeavesTheRestAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        { "own line", "<r>\n    <m src=\"a\">\n        <b>x</b>\n    </m>\n</r>", "<r>\n    <m src=\"z\">\n    </m>\n</r>" },
+        { "CRLF and tabs", "<r>\r\n\t<m src=\"a\">\r\n\t\t<b>x</b>\r\n\t</m>\r\n</r>", "<r>\r\n\t<m src=\"z\">\r\n\t</m>\r\n</r>" },
+        { "shares a line", "<r><m src=\"a\"><b k=\"1\"/></m></r>", "<r><m src=\"z\"></m></r>" },
+    };
+    for (const Case &c : cases) {
+        auto tree = parsed(c.before);
+        XmlElement b = findFirst(tree, "b");
+        b.setAttribute("k", "2");
+        findFirst(tree, "m").setAttribute("src", "z");
+        ASSERT_TRUE(b.remove()) << c.name;
+        EXPECT_TRUE(tree->isModified());
+        EXPECT_EQ(tree->serialise(), c.after) << c.name;
+    }
+    auto tree = parsed("<r><p/></r>");
+    EXPECT_FALSE(tree->root().remove()) << "the root stays";
+    XmlElement p = findFirst(tree, "p");
+    p.appendChild("<one/>");
+    p.appendChild("<two a=\"&amp;\"/>");
+    EXPECT_EQ(p.addedChildren(), (std::vector<std::string> { "<one/>", "<two a=\"&amp;\"/>" }));
+    EXPECT_EQ(escapeAttributeValue("a&b<\"c\"\n", '"'), "a&amp;b&lt;&quot;c&quot;&#10;");
+}
+
 // On real exports: a new last child of `resources` reads back as the same document plus that element.
 TEST(XmlTree, AppendedChildReadsBackOnRealExports)
 {
