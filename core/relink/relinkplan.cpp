@@ -289,6 +289,18 @@ private:
                 ++m_plan.count;
             }
         }
+        // The assets added for files, as rows of their own (they rewrite no clip).
+        for (const PlannedAsset &asset : m_plan.newAssets) {
+            if (!asset.isNew())
+                continue;
+            RelinkChange change;
+            change.element = "asset";
+            change.clipName = asset.name;
+            change.replacement = asset.id;
+            change.replacementName = asset.name;
+            change.replacementPath = asset.path;
+            m_plan.changes.push_back(std::move(change));
+        }
     }
 
     RelinkChange describe(Use &use, const MatchPair &pair, size_t pairIndex)

@@ -105,6 +105,10 @@ TEST(NewAssets, RelinkToFilesWritesAssetsAndAFormat)
     EXPECT_EQ(run.plan.newAssets[0].id, "r5");
     EXPECT_EQ(run.changes.front().replacement, "r5");
     EXPECT_EQ(run.changes.front().replacementPath, std::optional(camera.id()));
+    ASSERT_EQ(run.changes.size(), 4u) << "two clips and two new assets";
+    EXPECT_EQ(run.changes[2].element, "asset");
+    EXPECT_EQ(run.changes[2].replacement, "r5");
+    EXPECT_EQ(run.count, 2);
 
     FCPXMLDocument reread;
     reread.loadData(written);

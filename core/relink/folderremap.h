@@ -1,0 +1,55 @@
+#pragma once
+
+#include "changereport.h"
+#include "fcpxmldocument.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+// Media that moved to another folder, drive or mount: every file under from is now at the same
+// relative path under to.
+struct FolderRemap
+{
+    std::string from;
+    std::string to;
+};
+
+// One `src` of a media representation that a remap rewrites.
+struct RemappedSource
+{
+    XmlElement mediaRep;     // the `media-rep`, or the `asset` that carries `src` itself
+    std::string assetID;
+    std::string assetName;
+    std::string oldPath;
+    std::string newPath;
+    std::string newSource;   // the new path as a file URL
+    bool isProxy = false;    // kind="proxy-media"
+    bool hasBookmark = false;
+    bool exists = false;     // whether the new file is there
+};
+
+struct RemapPlan
+{
+    std::vector<RemappedSource> sources; // in document order
+    size_t missingCount() const;
+};
+
+// Whether a path is there; the file system by default, a fake in tests.
+using FileCheck = std::function<bool(const std::string &path)>;
+bool fileIsThere(const std::string &path);
+
+// Every media representation of every asset whose file lies under a remap's from (whole path
+// components: "/Volumes/A" does not hold "/Volumes/AB"), the longest from first, with its new
+// path and whether that is there. Asks exists once per file: call it off the interface thread.
+RemapPlan planRemap(const FCPXMLDocument &document, const std::vector<FolderRemap> &remaps,
+                    const FileCheck &exists = fileIsThere);
+
+// Rewrites, in the plan's tree, the sources whose new file is there (all of them with allowMissing) and removes each
+// rewritten one's `bookmark`: it would lead Final Cut Pro back to the old file. Returns what was
+// rewritten, as rows of the change report (element "media-rep").
+std::vector<RelinkChange> writeRemap(const RemapPlan &plan, bool allowMissing);
+
+} // namespace Quorvane
