@@ -11,13 +11,17 @@ struct InspectOptions
     std::string file;
     std::string project;            // empty: the first project
     bool json = false;
+    std::vector<std::string> media; // folders whose media files are candidates too (match)
 };
 
 struct RelinkOptions
 {
     std::string file;
     std::string project;            // empty: the first project
-    std::vector<std::string> pairs; // "SOURCE_ID=REPLACEMENT_ID"
+    std::vector<std::string> pairs; // "SOURCE_ID=REPLACEMENT_ID" or "SOURCE_ID=PATH"
+    std::vector<std::string> media; // folders whose media files are candidates too
+    std::vector<std::string> remaps; // "OLD_FOLDER=NEW_FOLDER"
+    bool allowMissing = false;      // remap also where the new file is not there
     bool autoMatch = false;
     std::string timecode = "auto";  // "auto": each pair as its alignment says; "shift": every pair; "keep": none
     std::string output;             // empty: the writer's name, beside the input

@@ -28,12 +28,20 @@ int main(int argc, char **argv)
     matchCommand->add_option("FILE", match.file, "An .fcpxml file or an .fcpxmld bundle")->required();
     matchCommand->add_option("--project", match.project, "Work on the project of this name (default: the first)");
     matchCommand->add_flag("--json", match.json, "Print one JSON object");
+    matchCommand->add_option("--media", match.media, "A folder whose media files are candidates too (walked with its subfolders), repeatable");
 
     RelinkOptions relink;
     bool noTimecodeFix = false;
     CLI::App *relinkCommand = app.add_subcommand("relink", "Point timeline clips at replacement assets and write a new FCPXML file");
     relinkCommand->add_option("FILE", relink.file, "An .fcpxml file or an .fcpxmld bundle")->required();
-    relinkCommand->add_option("--pair", relink.pairs, "SOURCE_ID=REPLACEMENT_ID, repeatable; applied in order");
+    relinkCommand->add_option("--pair", relink.pairs,
+                              "SOURCE_ID=REPLACEMENT_ID or SOURCE_ID=PATH (a media file, which becomes a new asset),\n"
+                              "repeatable; applied in order");
+    relinkCommand->add_option("--media", relink.media, "A folder whose media files are candidates for --auto-match too, repeatable");
+    relinkCommand->add_option("--remap", relink.remaps,
+                              "OLD_FOLDER=NEW_FOLDER: media moved; every media file under OLD_FOLDER is looked for at the\n"
+                              "same place under NEW_FOLDER and its source rewritten where it is there; repeatable");
+    relinkCommand->add_flag("--allow-missing", relink.allowMissing, "--remap also where the new file is not there (yet)");
     relinkCommand->add_flag("--auto-match", relink.autoMatch, "Also queue the proposals of `match` for targets not queued yet");
     relinkCommand->add_option("--timecode", relink.timecode,
                               "auto: shift each pair's clips by the media start difference where the evidence says the\n"

@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 #include "matching.h"
 #include "commands.h"
+#include "mediaoptions.h"
 #include "exitcodes.h"
 #include "relinkqueue.h"
 #include "report.h"
@@ -25,8 +26,10 @@ AssetIndex indexAssets(const FCPXMLDocument &document)
 }
 
 // "SOURCE=REPLACEMENT". Identifiers may hold "=" themselves: the first split whose two
-// sides both name assets wins. Otherwise names the identifier that is unknown.
-std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::string &text, std::string &problem)
+// sides both name assets wins. A replacement that names no asset is a media file's path: one of
+// the scanned files, else the file there, probed. Otherwise names what is unknown.
+std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::vector<MediaAsset> &files, const std::string &text,
+                                   std::string &problem)
 {
     auto findAsset = [&assets](std::string_view id) -> const MediaAsset * {
         const auto found = assets.find(id);
@@ -40,13 +43,37 @@ std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::string &
     }
     const size_t at = text.find('=');
     if (at == std::string::npos) {
-        problem = "--pair expects SOURCE_ID=REPLACEMENT_ID, got \u201C" + text + "\u201D";
+        problem = "--pair expects SOURCE_ID=REPLACEMENT_ID or SOURCE_ID=PATH, got \u201C" + text + "\u201D";
         return std::nullopt;
     }
     const std::string source = text.substr(0, at);
-    const std::string unknown = findAsset(source) ? text.substr(at + 1) : source;
-    problem = "no asset with the identifier \u201C" + unknown + "\u201D in the document";
+    const MediaAsset *sourceAsset = findAsset(source);
+    if (!sourceAsset) {
+        problem = "no asset with the identifier \u201C" + source + "\u201D in the document";
+        return std::nullopt;
+    }
+    const std::string given = text.substr(at + 1);
+    const std::string path = std::filesystem::absolute(given).lexically_normal().string();
+    for (const MediaAsset &file : files) {
+        if (file.id() == path)
+            return MatchPair(*sourceAsset, file);
+    }
+    if (std::optional<MediaAsset> file = fileForPair(given, problem))
+        return MatchPair(*sourceAsset, std::move(*file));
     return std::nullopt;
+}
+
+nlohmann::json remapJson(const RemapPlan &plan, bool allowMissing)
+{
+    nlohmann::json done = nlohmann::json::array();
+    nlohmann::json missing = nlohmann::json::array();
+    for (const RemappedSource &source : plan.sources) {
+        nlohmann::json entry = { { "asset", source.assetID }, { "name", source.assetName },
+                                 { "kind", source.isProxy ? "proxy-media" : "original-media" },
+                                 { "before", source.oldPath }, { "after", source.newPath }, { "exists", source.exists } };
+        (source.exists || allowMissing ? done : missing).push_back(std::move(entry));
+    }
+    return { { "remapped", done }, { "notRemapped", missing } };
 }
 
 std::filesystem::path defaultOutput(const std::string &input, const std::string &name)
@@ -83,9 +110,12 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
     FCPXMLDocument document;
     if (const int failed = loadDocument(document, options.file, options.project, "match", err))
         return failed;
+    const auto files = scanMediaOptions(options.media, "match", err);
+    if (!files)
+        return exitUsage;
     // Sure pairs are judged as `relink` would apply them by default (timecode as each pair's
     // evidence says), as one queue; the targets the evidence cannot decide are listed for a choice.
-    const MatchResult match = matchTargets(document);
+    const MatchResult match = matchTargets(document, *files);
     std::vector<MatchPair> proposals;
     for (const SurePair &sure : match.pairs)
         proposals.push_back(sure.pair);
@@ -101,7 +131,8 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
         return exitOK;
     }
     if (match.pairs.empty() && match.choices.empty())
-        out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.\n";
+        out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip"
+            << (options.media.empty() ? "" : " or a media file") << ".\n";
     for (size_t i = 0; i < plan.pairs.size(); ++i)
         printPair(out, document, plan.pairs[i], plan.warnings[i], plan.alignments[i]);
     printChoices(out, match.choices);
@@ -119,11 +150,25 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     if (const int failed = loadDocument(document, options.file, options.project, "relink", err))
         return failed;
 
+    std::vector<FolderRemap> remaps;
+    for (const std::string &text : options.remaps) {
+        std::string problem;
+        std::optional<FolderRemap> remap = parseRemap(text, problem);
+        if (!remap) {
+            err << "quorvane-cli relink: " << problem << '\n';
+            return exitUsage;
+        }
+        remaps.push_back(std::move(*remap));
+    }
+    const auto files = scanMediaOptions(options.media, "relink", err);
+    if (!files)
+        return exitUsage;
+
     std::vector<MatchPair> queue;
     const AssetIndex assets = indexAssets(document);
     for (const std::string &text : options.pairs) {
         std::string problem;
-        std::optional<MatchPair> pair = parsePair(assets, text, problem);
+        std::optional<MatchPair> pair = parsePair(assets, *files, text, problem);
         if (!pair) {
             err << "quorvane-cli relink: " << problem << '\n';
             return exitUsage;
@@ -133,7 +178,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     }
     std::vector<TargetChoice> choices;
     if (options.autoMatch) {
-        MatchResult match = matchTargets(document);
+        MatchResult match = matchTargets(document, *files);
         std::vector<MatchPair> sure;
         for (SurePair &pair : match.pairs)
             sure.push_back(std::move(pair.pair));
@@ -143,16 +188,23 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
                 choices.push_back(std::move(choice));
         }
     }
-    if (queue.empty()) {
+    if (queue.empty() && remaps.empty()) {
         printChoices(err, choices);
-        err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID or --auto-match\n";
+        err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID, --auto-match or --remap\n";
         return exitUsage;
     }
 
     const TimecodeMode mode = options.timecode == "shift" ? TimecodeMode::shift
             : options.timecode == "keep"                 ? TimecodeMode::keep
                                                          : TimecodeMode::automatic;
-    const RelinkRun run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode });
+    const bool hasPairs = !queue.empty();
+    RelinkRun run;
+    if (!hasPairs)
+        run.isWritten = true;
+    else
+        run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode });
+    // Sources are remapped once the pairs are written: a pair never depends on where a file is.
+    const RemapPlan remap = planRemap(document, remaps);
     const std::vector<MatchPair> &pairs = run.plan.pairs;
     const auto &findings = run.plan.warnings;
     const std::filesystem::path output = options.output.empty()
@@ -162,6 +214,8 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     nlohmann::json report = { { "pairs", pairsJson(run.plan) }, { "count", nullptr }, { "output", nullptr } };
     if (options.autoMatch)
         report["choices"] = choicesJson(choices);
+    if (!remaps.empty())
+        report.update(remapJson(remap, options.allowMissing));
     if (!options.json) {
         for (size_t i = 0; i < pairs.size(); ++i)
             printPair(out, document, pairs[i], findings[i], run.plan.alignments[i]);
@@ -174,7 +228,16 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         return exitHardBlock;
     }
 
-    const std::vector<RelinkChange> &changes = run.changes;
+    std::vector<RelinkChange> changes = run.changes;
+    const std::vector<RelinkChange> remapped = writeRemap(remap, options.allowMissing);
+    changes.insert(changes.end(), remapped.begin(), remapped.end());
+    if (!options.json) {
+        for (const RemappedSource &source : remap.sources) {
+            if (!source.exists && !options.allowMissing)
+                err << "quorvane-cli relink: not remapped, no file at \u201C" << source.newPath << "\u201D (" << source.assetName
+                    << ", " << source.assetID << "); --allow-missing remaps it anyway\n";
+        }
+    }
     const int count = run.count;
     // The report is prepared first and put in place last, so that a failure leaves either
     // nothing written or (exit 5) the relinked file without its report. It is derived from this
@@ -222,10 +285,16 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     if (options.json) {
         out << report.dump(2) << '\n';
     } else if (options.dryRun) {
-        out << "Dry run: " << count << " instances would be updated in " << output.string() << "; nothing was written.\n";
+        out << "Dry run: " << count << " instances would be updated";
+        if (!remaps.empty())
+            out << " and " << remapped.size() << " media sources remapped";
+        out << " in " << output.string() << "; nothing was written.\n";
     } else {
-        out << "Successfully updated " << count << " instances.\n"
-            << "Wrote " << output.string() << '\n';
+        if (hasPairs || remaps.empty())
+            out << "Successfully updated " << count << " instances.\n";
+        if (!remaps.empty())
+            out << "Remapped " << remapped.size() << " of " << remap.sources.size() << " media sources.\n";
+        out << "Wrote " << output.string() << '\n';
     }
     return exitOK;
 }

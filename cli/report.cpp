@@ -72,11 +72,14 @@ nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning>
     for (const ReplaceWarning &warning : warnings)
         list.push_back({ { "kind", warningKindName(warning.kind) }, { "message", warning.message }, { "isHard", warning.isHard } });
     const auto delta = alignment.delta ? writeTime(*alignment.delta) : std::nullopt;
-    return { { "source", pair.source.id() },
-             { "replacement", pair.replacement.id() },
+    // A file on disk is named by its path where an asset is named by its id.
+    nlohmann::json json = { { "source", pair.source.id() } };
+    json[pair.replacement.isOnDisk() ? "path" : "replacement"] = pair.replacement.id();
+    json.update(nlohmann::json {
              { "warnings", list },
              { "alternatives", pair.alternatives },
-             { "alignment", { { "kind", alignmentKey(alignment.kind) }, { "delta", orNull(delta) }, { "shifts", alignment.isShifted } } } };
+             { "alignment", { { "kind", alignmentKey(alignment.kind) }, { "delta", orNull(delta) }, { "shifts", alignment.isShifted } } } });
+    return json;
 }
 
 std::string ruleKey(const Evidence &evidence)
@@ -111,7 +114,7 @@ nlohmann::json choicesJson(const std::vector<TargetChoice> &choices)
     for (const TargetChoice &choice : choices) {
         nlohmann::json candidates = nlohmann::json::array();
         for (const RankedCandidate &candidate : choice.candidates) {
-            candidates.push_back({ { "id", candidate.asset.id() },
+            candidates.push_back({ { candidate.asset.isOnDisk() ? "path" : "id", candidate.asset.id() },
                                    { "name", candidate.asset.displayName() },
                                    { "rule", ruleKey(candidate.evidence) },
                                    { "reason", candidate.evidence.reason },

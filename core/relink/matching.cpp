@@ -228,6 +228,25 @@ bool isSure(const std::vector<RankedCandidate> &ranked)
     return best.length == LengthFit::equal && equalLength == 1;
 }
 
+// A target's name as a candidate is compared with it: a file on disk by the target's own file name
+// when the target's name has no extension (an asset is named by its file's stem), so that
+// "A001C003" and "A001C003.mov" are the same name of the same kind of file.
+struct TargetNames
+{
+    explicit TargetNames(const MediaAsset &target) : asNamed(nameParts(target.displayName()))
+    {
+        if (asNamed.extension.empty() && target.srcPath())
+            asFile = nameParts(lastPathComponent(*target.srcPath()));
+    }
+    const NameParts &against(const MediaAsset &candidate) const
+    {
+        return candidate.isOnDisk() && asFile && asFile->base == asNamed.base ? *asFile : asNamed;
+    }
+
+    NameParts asNamed;
+    std::optional<NameParts> asFile;
+};
+
 // The event's clips (every clip when the export has none besides the timeline's), then the media
 // files on disk that no asset of the document stands for already.
 std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
@@ -253,19 +272,20 @@ std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document, const std::
 
 Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate)
 {
-    return evidence(target, nameParts(target.displayName()), candidate, nameParts(candidate.displayName()),
+    return evidence(target, TargetNames(target).against(candidate), candidate, nameParts(candidate.displayName()),
                     useRanges(document, target.id()));
 }
 
 std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target,
                                             const std::vector<MediaAsset> &files)
 {
-    const NameParts targetName = nameParts(target.displayName());
+    const TargetNames targetNames(target);
     std::vector<RankedCandidate> ranked;
     std::optional<std::vector<MediaRange>> ranges;
     for (const MediaAsset &candidate : candidatesOf(document, files)) {
         if (candidate.id() == target.id() || !fpsCompatible(target, candidate))
             continue;
+        const NameParts &targetName = targetNames.against(candidate);
         const NameParts candidateName = nameParts(candidate.displayName());
         if (nameFit(targetName, candidateName).match == NameMatch::none)
             continue;
@@ -295,14 +315,15 @@ MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<Media
     for (const MediaAsset &target : document.projectAssets()) {
         if (target.fileExists())
             continue;
-        const NameParts targetName = nameParts(target.displayName());
-        const auto found = byBase.find(targetName.base);
-        if (targetName.base.empty() || found == byBase.end())
+        const TargetNames targetNames(target);
+        const auto found = byBase.find(targetNames.asNamed.base);
+        if (targetNames.asNamed.base.empty() || found == byBase.end())
             continue;
         std::vector<RankedCandidate> ranked;
         std::optional<std::vector<MediaRange>> ranges;
         for (size_t i : found->second) {
             const MediaAsset &candidate = candidates[i];
+            const NameParts &targetName = targetNames.against(candidate);
             if (candidate.id() == target.id() || !fpsCompatible(target, candidate)
                 || nameFit(targetName, names[i]).match == NameMatch::none)
                 continue;

@@ -350,3 +350,70 @@ TEST_F(CliTest, CompoundAndMulticamUsesAndProjects)
     EXPECT_NE(slurp(output).find("<asset-clip ref=\"e1\" offset=\"0s\" name=\"Interview A\" start=\"36000s\" duration=\"600s\" format=\"r1\"/>"),
               std::string::npos) << "a missing start is written before duration";
 }
+
+// Media files on disk: found by --media, named by path in --pair, written as new assets; folders
+// that moved remapped where their files are there. The media are made with ffmpeg.
+TEST_F(CliTest, MediaFilesAndMovedFolders)
+{
+    fs::copy_file(fs::path(QUORVANE_FIXTURES) / "offline-shoot.fcpxml", m_folder / "Shoot.fcpxml");
+    const fs::path media = m_folder / "Media";
+    fs::create_directories(media / "Card A");
+    fs::create_directories(media / "Sound");
+    fs::create_directories(media / "Empty");
+    const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
+    ASSERT_EQ(std::system((ffmpeg + "-f lavfi -i testsrc=size=320x240:rate=25 -t 1 -timecode 10:00:00:00 -c:v prores_ks -profile:v 0 "
+                           + quoted((media / "Card A/A001C003.mov").string())).c_str()), 0);
+    ASSERT_EQ(std::system((ffmpeg + "-f lavfi -i sine=sample_rate=48000 -t 1 -write_bext 1 -metadata time_reference=172800000 "
+                           + quoted((media / "Sound/Sc\u00e8ne 1.wav").string())).c_str()), 0);
+    const std::string shoot = (m_folder / "Shoot.fcpxml").string();
+    const std::string camera = fs::absolute(media / "Card A/A001C003.mov").lexically_normal().string();
+
+    const CliRun match = run({ "match", shoot, "--media", media.string(), "--json" });
+    ASSERT_EQ(match.exitCode, 0) << match.err;
+    const auto pairs = nlohmann::json::parse(match.out)["pairs"];
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0]["path"], camera) << "a file is named by its path";
+    EXPECT_FALSE(pairs[0].contains("replacement"));
+    EXPECT_EQ(pairs[0]["reason"], "Same name; same timecode; shorter; other frame size; audio differs.");
+
+    const fs::path output = m_folder / "Relinked.fcpxml";
+    const CliRun relinked = run({ "relink", shoot, "--media", media.string(), "--auto-match", "-o", output.string(), "--report",
+                                  (m_folder / "changes.csv").string() });
+    ASSERT_EQ(relinked.exitCode, 0) << relinked.err;
+    const std::string bytes = slurp(output);
+    EXPECT_NE(bytes.find("<asset id=\"r5\" name=\"A001C003\" start=\"36000s\" duration=\"1s\" hasVideo=\"1\" format=\"r4\" videoSources=\"1\">"),
+              std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("src=\"file://" + fs::absolute(media).lexically_normal().string() + "/Sound/Sc%C3%A8ne%201.wav\"/>"),
+              std::string::npos);
+    EXPECT_NE(slurp(m_folder / "changes.csv").find("\nasset,A001C003,,r5,"), std::string::npos) << "the report lists the new assets";
+
+    // By path, without --media; what cannot be a replacement is named.
+    const std::map<std::string, std::string> refused = {
+        { "r2=" + (media / "Card A/missing.mov").string(), "no file at that path" },
+        { "r2=" + shoot, "cannot be read as media" },
+    };
+    for (const auto &[pair, words] : refused) {
+        const CliRun failed = run({ "relink", shoot, "--pair", pair, "-o", output.string(), "--force" });
+        EXPECT_EQ(failed.exitCode, 2) << pair;
+        EXPECT_NE(failed.err.find(words), std::string::npos) << failed.err;
+    }
+    EXPECT_EQ(run({ "relink", shoot, "--pair", "r2=" + camera, "-o", output.string(), "--force" }).exitCode, 0);
+    EXPECT_EQ(run({ "match", shoot, "--media", (m_folder / "Nowhere").string() }).exitCode, 2);
+    const CliRun empty = run({ "match", shoot, "--media", (media / "Empty").string() });
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_NE(empty.err.find("holds no media file"), std::string::npos);
+
+    // The export's media moved from /Volumes/Gone: only what is there is remapped, unless allowed.
+    fs::remove(media / "Sound/Sc\u00e8ne 1.wav");
+    fs::rename(media / "Card A/A001C003.mov", media / "A001C003.mov");
+    const CliRun remapped = run({ "relink", shoot, "--remap", "/Volumes/Gone=" + media.string(), "-o", output.string(), "--force" });
+    ASSERT_EQ(remapped.exitCode, 0) << remapped.err;
+    EXPECT_NE(remapped.out.find("Remapped 1 of 2 media sources."), std::string::npos) << remapped.out;
+    EXPECT_NE(remapped.err.find("not remapped, no file at"), std::string::npos);
+    EXPECT_NE(slurp(output).find("src=\"file:///Volumes/Gone/Sc%C3%A8ne%201.wav\""), std::string::npos);
+    const CliRun allowed = run({ "relink", shoot, "--remap", "/Volumes/Gone=" + media.string(), "--allow-missing", "-o",
+                                 output.string(), "--force", "--json" });
+    ASSERT_EQ(allowed.exitCode, 0) << allowed.err;
+    EXPECT_EQ(nlohmann::json::parse(allowed.out)["remapped"].size(), 2u);
+    EXPECT_EQ(run({ "relink", shoot, "--remap", "nothing" }).exitCode, 2);
+}

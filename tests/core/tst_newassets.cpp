@@ -16,33 +16,7 @@ using namespace Quorvane::Test;
 
 namespace {
 
-const char *const offlineShoot = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE fcpxml>
-
-<fcpxml version="1.11">
-    <resources>
-        <format id="r1" name="FFVideoFormat1080p25" frameDuration="100/2500s" width="1920" height="1080"/>
-        <asset id="r2" name="A001C003" uid="5A1E" start="36000s" duration="2s" hasVideo="1" format="r1" hasAudio="1" audioSources="1" audioChannels="2" audioRate="48000">
-            <media-rep kind="original-media" src="file:///Volumes/Gone/A001C003.mov"/>
-        </asset>
-        <asset id="r3" name="Scène 1" start="3600s" duration="1s" hasAudio="1" audioSources="1" audioChannels="1" audioRate="48000">
-            <media-rep kind="original-media" src="file:///Volumes/Gone/Sc%C3%A8ne%201.wav"/>
-        </asset>
-    </resources>
-    <library>
-        <event name="Day 1">
-            <project name="Cut">
-                <sequence format="r1" duration="2s" tcStart="0s">
-                    <spine>
-                        <asset-clip ref="r2" offset="0s" name="A001C003" start="36000s" duration="1s"/>
-                        <asset-clip ref="r3" offset="1s" name="Scène 1" start="3600s" duration="1s"/>
-                    </spine>
-                </sequence>
-            </project>
-        </event>
-    </library>
-</fcpxml>
-)";
+const std::string offlineShoot = readFixture("offline-shoot.fcpxml");
 
 MediaAsset fileOf(const std::string &name)
 {
