@@ -71,6 +71,9 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
     RelinkActions *actions = m_content->actions();
     file->addAction(actions->saveResult());
     file->addSeparator();
+    file->addAction(actions->addMediaFolder());
+    file->addAction(actions->changeMediaFolder());
+    file->addSeparator();
     QAction *close = file->addAction("Close Window", this, &QWidget::close);
     close->setShortcut(QKeySequence::Close);
 #ifndef Q_OS_MACOS
@@ -113,6 +116,14 @@ void MainWindow::showTitle()
                                 : QString::fromStdString(path.filename().string()) + QStringLiteral("[*] \u2014 Quorvane"));
     setWindowFilePath(path.empty() ? QString() : QString::fromStdString(path.string()));
     setWindowModified(workspace.hasUnsavedResult());
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    // Back in the window: a drive may have been mounted or media moved meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_content->workspace().checkReachability();
+    QMainWindow::changeEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -27,6 +27,7 @@ public:
 protected:
     // Asks before a relink result that was not saved is lost.
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void chooseFile();

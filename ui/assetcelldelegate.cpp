@@ -125,7 +125,8 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                 const int size = 12;
                 placeWidth = size + 6;
                 painter->drawPixmap(right - size, area.center().y() - size / 2,
-                                    Symbols::pixmap("square.3.layers.3d.down.right", size, placeColour, painter->device()->devicePixelRatioF()));
+                                    Symbols::pixmap(index.data(AssetTableModel::PlaceSymbolRole).toString(), size, placeColour,
+                                                    painter->device()->devicePixelRatioF()));
             } else {
                 placeWidth = placeMetrics.horizontalAdvance(place) + 8;
                 const int placeX = std::min(x + nameWidth + 8, right - placeWidth + 8);

@@ -66,6 +66,16 @@ AssetTableModel::AssetTableModel(Workspace &workspace, Kind kind, QObject *paren
             if (m_kind == Kind::event)
                 reload();
             break;
+        case WorkspaceField::mediaFiles:
+            if (m_kind == Kind::event)
+                reload();
+            break;
+        case WorkspaceField::reachability:
+            // The status mode orders by it.
+            if (m_kind == Kind::project && m_workspace.timelineMode() == TimelineSortMode::status)
+                resort();
+            cellsChanged();
+            break;
         case WorkspaceField::queue:
         case WorkspaceField::successfullyRelinkedIDs:
         case WorkspaceField::findAsset:
@@ -163,7 +173,10 @@ QString AssetTableModel::text(const MediaAsset &asset, int column) const
     const auto attribute = columnAttribute(column);
     if (attribute)
         return toQString(attributeText(asset, *attribute));
-    return asset.fileExists() ? QStringLiteral("Online") : QStringLiteral("Offline");
+    const auto reachable = m_workspace.isReachable(asset);
+    if (!reachable)
+        return QStringLiteral("Checking…");
+    return *reachable ? QStringLiteral("Online") : QStringLiteral("Offline");
 }
 
 QVariant AssetTableModel::data(const QModelIndex &index, int role) const
@@ -189,10 +202,13 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
             return tip;
         }
         if (cell == CellKind::eventName)
-            return toQString(asset.srcPath().value_or(asset.displayName()));
+            return toQString(asset.srcPath().value_or(asset.displayName())) + (asset.isOnDisk() ? "\nA media file on disk: relinking to it adds it to the XML as a new clip." : "");
         return {};
     case UsedInRole: {
-        // Unobtrusive: the first place inside a compound or multicam clip, and how many more.
+        // A file on disk: its folder. A project clip: the first place inside a compound or
+        // multicam clip, and how many more.
+        if (cell == CellKind::eventName && asset.isOnDisk())
+            return "on disk \u00B7 " + toQString(std::filesystem::path(asset.id()).parent_path().filename().string());
         if (cell != CellKind::projectName)
             return QString();
         std::vector<AssetUse> inside;
@@ -212,7 +228,9 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
     case CellKindRole:
         return static_cast<int>(cell);
     case IsOnlineRole:
-        return asset.fileExists();
+        return m_workspace.isReachable(asset).value_or(false);
+    case PlaceSymbolRole:
+        return asset.isOnDisk() ? QStringLiteral("folder") : QStringLiteral("square.3.layers.3d.down.right");
     case IsAudioRole:
         return asset.isAudioFile();
     case StatusSymbolRole:
@@ -224,14 +242,14 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
             symbol = "checkmark.seal.fill", tint = Tint::green;
         } else if (std::any_of(queue.begin(), queue.end(), [&](const MatchPair &p) { return p.source.id() == asset.id(); })) {
             symbol = "link.badge.plus", tint = Tint::blue;
-        } else if (asset.fileExists()) {
+        } else if (m_workspace.isReachable(asset).value_or(false)) {
             symbol = "checkmark.circle.fill", tint = Tint::green;
         }
         return role == StatusSymbolRole ? QVariant(symbol) : QVariant(static_cast<int>(tint));
     }
     case NameColourRole:
         if (cell == CellKind::projectName)
-            return static_cast<int>(asset.fileExists() ? Tint::primary : Tint::red);
+            return static_cast<int>(m_workspace.isReachable(asset).value_or(true) ? Tint::primary : Tint::red);
         return static_cast<int>(Tint::primary);
     case BadgeTextRole:
     case BadgeColourRole: {

@@ -15,8 +15,8 @@ class Workspace;
 
 // The rows of one asset table, in the workspace's order. Rows are re-derived when the
 // document or the sort changes (a re-sort keeps the selection); every cell is computed from
-// the asset, the queue and the current pair when it is asked for, so the online state follows
-// the file system.
+// the asset, the queue and the current pair when it is asked for. Whether a file is there is
+// the workspace's answer, looked for off the interface thread.
 class AssetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,7 +34,8 @@ public:
         BadgeColourRole,   // Tint
         IsAudioRole,       // bool
         IsOnlineRole,      // bool
-        UsedInRole,        // QString: where a project asset is used besides the timeline, or empty
+        UsedInRole,        // QString: where a project asset is used besides the timeline, a file's folder, or empty
+        PlaceSymbolRole,   // QString: the mark drawn for UsedInRole where its text has no room
     };
     enum class CellKind { projectName, eventName, status, format, plain, secondary, frameRate };
     enum class Tint { primary, secondary, red, orange, green, blue };

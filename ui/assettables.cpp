@@ -3,6 +3,7 @@
 #include "assettableview.h"
 #include "filterfield.h"
 #include "footerbutton.h"
+#include "mediascanbar.h"
 #include "qtconvert.h"
 #include "symbols.h"
 #include "theme.h"
@@ -70,6 +71,8 @@ AssetTablesPanel::AssetTablesPanel(Workspace &workspace, QWidget *parent) : QWid
         case WorkspaceField::timelineMode:
         case WorkspaceField::repairTimecode:
         case WorkspaceField::showTCHelp:
+        case WorkspaceField::mediaFiles:
+        case WorkspaceField::mediaScan:
             refresh();
             break;
         default:
@@ -161,6 +164,14 @@ QWidget *AssetTablesPanel::makeEventColumn()
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
+    // Media files on disk join the event's clips: the usual way when the new media was never
+    // imported into Final Cut Pro.
+    auto *addFolder = new QPushButton(Symbols::icon("folder", accent(palette())), "Add Media\u2026", header);
+    addFolder->setObjectName("addMediaFolderButton");
+    addFolder->setFont(systemFont(11));
+    addFolder->setToolTip("Adds the media files of a folder (and its subfolders) as replacements");
+    connect(addFolder, &QPushButton::clicked, this, [this] { m_workspace.chooseMediaFolder(); });
+    controls->addWidget(addFolder);
     auto *autoMatch = new QPushButton(Symbols::icon("wand.and.stars", accent(palette())), "Auto-Match Stems", header);
     autoMatch->setObjectName("autoMatchButton");
     autoMatch->setFont(systemFont(11));
@@ -212,6 +223,7 @@ QWidget *AssetTablesPanel::makeEventColumn()
     m_eventTable = new AssetTableView(m_workspace, AssetTableModel::Kind::event, tablePage);
     m_eventFilter = new FilterField(m_workspace, m_eventTable, tablePage);
     tableLayout->addWidget(m_eventFilter);
+    tableLayout->addWidget(new MediaScanBar(m_workspace, tablePage));
     tableLayout->addWidget(m_eventTable, 1);
     setTabOrder(m_eventFilter->edit(), m_eventTable);
     m_replacementButton = new FooterButton("Set as Replacement", "arrow.triangle.2.circlepath", standard(Standard::green, palette()),
@@ -254,7 +266,9 @@ void AssetTablesPanel::refresh()
     m_replacementButton->button()->setEnabled(m_workspace.isSelectionInBrowser());
     m_modes->button(m_workspace.timelineMode() == TimelineSortMode::chronological ? 0 : 1)->setChecked(true);
     m_timecodeFix->setChecked(m_workspace.repairTimecode());
-    m_eventContent->setCurrentIndex(m_workspace.fcpDoc().needsWorkflowGuide() ? 1 : 0);
+    // A project-only export has no event clips; files from a media folder still fill the table.
+    const bool guide = m_workspace.fcpDoc().needsWorkflowGuide() && m_workspace.mediaFiles().empty() && !m_workspace.mediaScan();
+    m_eventContent->setCurrentIndex(guide ? 1 : 0);
 
     if (m_workspace.showTCHelp() && !m_helpPopover->isVisible() && m_helpButton->isVisible()) {
         m_helpPopover->adjustSize();

@@ -146,7 +146,8 @@ QVariant ChooserTableModel::data(const QModelIndex &index, int role) const
             if (!row.asset.srcPath())
                 return QStringLiteral("\u2014 (%1)").arg(toQString(row.asset.id()));
             const std::filesystem::path folder = std::filesystem::path(*row.asset.srcPath()).parent_path();
-            return toQString(folder.filename().empty() ? folder.string() : folder.filename().string());
+            const QString name = toQString(folder.filename().empty() ? folder.string() : folder.filename().string());
+            return row.asset.isOnDisk() ? name + QStringLiteral(" \u00B7 on disk") : name;
         }
         if (index.column() == Column::reason)
             return toQString(evidence.reason);

@@ -8,6 +8,7 @@
 #include "preflightpanel.h"
 #include "qtconvert.h"
 #include "relinkactions.h"
+#include "remapsheet.h"
 #include "theme.h"
 #include "queuedrawer.h"
 #include "viewparts.h"
@@ -105,6 +106,8 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
         case WorkspaceField::chooserTarget:
         case WorkspaceField::unsavedQuestion:
         case WorkspaceField::blockedBatch:
+        case WorkspaceField::mediaNotice:
+        case WorkspaceField::remapRequest:
             // After the operation that changed them has finished.
             QTimer::singleShot(0, this, &ContentView::syncPresentations);
             break;
@@ -134,7 +137,7 @@ void ContentView::setKeyboardOrder()
     // Reading order: the heading, each table's controls, filter, table and button, the queue,
     // then the execute buttons. The cards are put after "Clear" as they come and go.
     const char *order[] = { "projectPicker", "closeDocumentButton", "feedbackButton", "aboutButton", "projectFilter",
-                            "projectTable", "setTargetButton", "autoMatchButton", "timecodeFixCheckBox",
+                            "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "timecodeFixCheckBox",
                             "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton", "addPairButton",
                             "clearQueueButton", "blockedPairLine", "executeSinglePairButton", "executeQueueButton" };
     QWidget *previous = nullptr;
@@ -225,16 +228,25 @@ bool ContentView::acceptDrop(const QMimeData &data)
     if (!url.isLocalFile())
         return true;
     const QString path = url.toLocalFile();
-    if (!isAcceptedFile(path))
+    if (isAcceptedFile(path)) {
+        QTimer::singleShot(0, this, [this, path] { openFile(std::filesystem::path(path.toStdString())); });
         return true;
-    QTimer::singleShot(0, this, [this, path] { openFile(std::filesystem::path(path.toStdString())); });
+    }
+    // Folders dropped on an open document are media folders, each of them.
+    if (!m_workspace.fcpDoc().assets().empty() && QFileInfo(path).isDir()) {
+        for (const QUrl &dropped : urls) {
+            const QString folder = dropped.toLocalFile();
+            if (dropped.isLocalFile() && QFileInfo(folder).isDir() && !isAcceptedFile(folder))
+                m_workspace.addMediaFolder(std::filesystem::path(folder.toStdString()));
+        }
+    }
     return true;
 }
 
 QMessageBox *ContentView::alert(const QString &title) const
 {
     for (const QPointer<QMessageBox> &box : { m_successAlert, m_loadErrorAlert, m_projectAlert, m_saveErrorAlert, m_autoMatchAlert,
-                                              m_unsavedAlert }) {
+                                              m_unsavedAlert, m_mediaAlert }) {
         if (box && box->windowTitle() == title)
             return box;
     }
@@ -403,6 +415,19 @@ void ContentView::syncPresentations()
     } else if (!m_workspace.chooserTarget() && m_chooser) {
         m_chooser->close();
     }
+
+    // The remap sheet, and what a media folder's scan has to say.
+    if (m_workspace.remapRequest() && !m_remapSheet) {
+        m_remapSheet = new RemapSheet(m_workspace, this);
+        m_remapSheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_remapSheet, &QDialog::finished, this, [this] { m_workspace.closeRemap(); });
+        m_remapSheet->open();
+    } else if (!m_workspace.remapRequest() && m_remapSheet) {
+        m_remapSheet->close();
+    }
+    syncAlert(m_mediaAlert, m_workspace.mediaNotice().has_value(), "Media Folder", toQString(m_workspace.mediaNotice().value_or("")),
+              [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
+              [this](QMessageBox *) { m_workspace.dismissMediaNotice(); });
 
     syncAlert(m_loadErrorAlert, m_workspace.loadError().has_value(), "Load Error", toQString(m_workspace.loadError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },

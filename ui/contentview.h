@@ -23,6 +23,7 @@ class AssetTablesPanel;
 class PlatformServices;
 class PreflightPanel;
 class QueueDrawer;
+class RemapSheet;
 class RelinkActions;
 
 // The whole window: the heading bar, then the guide or the working area (tables, queue,
@@ -87,6 +88,8 @@ private:
     QPointer<QMessageBox> m_unsavedAlert;
     QPointer<WarningsSheet> m_batchSheet;
     QPointer<ChooserSheet> m_chooser;
+    QPointer<RemapSheet> m_remapSheet;
+    QPointer<QMessageBox> m_mediaAlert;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;
 };

@@ -2,7 +2,10 @@
 
 #include "qtconvert.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
+#include <QThreadPool>
 #include <QFileDialog>
 #include <QSaveFile>
 #include <QUrl>
@@ -74,6 +77,38 @@ std::optional<std::string> QtPlatformServices::writeFile(const std::filesystem::
 void QtPlatformServices::openURL(const std::string &url)
 {
     QDesktopServices::openUrl(QUrl(toQString(url)));
+}
+
+void QtPlatformServices::showFolderPanel(const std::string &title, const std::filesystem::path &start,
+                                         std::function<void(std::optional<std::filesystem::path>)> done)
+{
+    auto *dialog = new QFileDialog(m_window, toQString(title), toQString(start.string()));
+    dialog->setObjectName("folderPanel");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    auto answer = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(done));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString &folder) {
+        if (*answer)
+            std::exchange(*answer, {})(std::filesystem::path(folder.toStdString()));
+    });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] {
+        if (*answer)
+            std::exchange(*answer, {})(std::nullopt);
+    });
+    dialog->open();
+}
+
+void QtPlatformServices::runInBackground(std::function<void(const InterfacePost &post)> work)
+{
+    // The post needs nothing of this object: it may run after the window is gone, and then finds
+    // no application to post to, or one that drops it with its receiver.
+    QThreadPool::globalInstance()->start([work = std::move(work)] {
+        work([](std::function<void()> task) {
+            if (QCoreApplication *application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+        });
+    });
 }
 
 } // namespace Quorvane

@@ -17,6 +17,10 @@ public:
                              std::function<void(std::optional<std::filesystem::path>)> done) override;
     std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override;
     void openURL(const std::string &url) override;
+    void showFolderPanel(const std::string &title, const std::filesystem::path &start,
+                         std::function<void(std::optional<std::filesystem::path>)> done) override;
+    // On the application's thread pool; tasks posted back run on the interface thread's event loop.
+    void runInBackground(std::function<void(const InterfacePost &post)> work) override;
 
 private:
     QWidget *m_window;

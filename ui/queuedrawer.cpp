@@ -92,6 +92,7 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
         switch (field) {
         case WorkspaceField::queue:
         case WorkspaceField::repairTimecode: // the coverage of each pair follows the fix
+        case WorkspaceField::reachability:
             rebuildCards();
             refresh();
             break;
@@ -180,8 +181,9 @@ void QueueDrawer::rebuildCards()
         timecode.canChange = m_workspace.repairTimecode();
         const bool shifted = timecode.alignment.isShifted;
         timecode.onToggle = [this, id, shifted] { m_workspace.setPairShift(id, !shifted); };
+        const CardFiles files { m_workspace.isReachable(pair.source).value_or(true), m_workspace.isReachable(pair.replacement).value_or(true) };
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
-                                       [this, id] { m_workspace.removeFromQueue(id); }, m_strip, std::move(timecode));
+                                       [this, id] { m_workspace.removeFromQueue(id); }, m_strip, std::move(timecode), files);
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->installEventFilter(this);
         card->show(); // a child made after its parent was shown starts hidden

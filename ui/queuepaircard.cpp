@@ -50,8 +50,8 @@ QColor cardFill(const QPalette &p, bool hard)
     return hard ? withOpacity(standard(Standard::red, p), 0.08) : withOpacity(semantic(Semantic::primary, p), 0.05);
 }
 
-QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, bool hard,
-                  QWidget *parent)
+QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, bool isThere,
+                  bool hard, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -69,7 +69,7 @@ QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)>
     name->setToolTip(text);
     name->setAccessibleName(text);
     const QPalette &p = row->palette();
-    setTextColour(name, textOn(asset.fileExists() ? semantic(Semantic::primary, p) : standard(Standard::red, p), cardFill(p, hard), p));
+    setTextColour(name, textOn(isThere ? semantic(Semantic::primary, p) : standard(Standard::red, p), cardFill(p, hard), p));
     layout->addWidget(name, 1);
     return row;
 }
@@ -77,7 +77,7 @@ QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)>
 } // namespace
 
 QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent,
-                             CardTimecode timecode)
+                             CardTimecode timecode, CardFiles files)
     : QWidget(parent), m_pair(std::move(pair)), m_warnings(std::move(warnings)), m_onRemove(std::move(onRemove)),
       m_timecode(std::move(timecode))
 {
@@ -94,8 +94,8 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
-    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, hasHard(), this));
-    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, hasHard(), this));
+    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, hasHard(), this));
+    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, hasHard(), this));
 
     // Where the media starts differ: whether this pair's clips shift, which the editor can change.
     const PlannedAlignment &alignment = m_timecode.alignment;

@@ -20,6 +20,13 @@ struct CardTimecode
     std::function<void()> onToggle;     // shift instead of keep, or keep instead of shift
 };
 
+// Whether the pair's files are there, as the workspace last found.
+struct CardFiles
+{
+    bool sourceThere = true;
+    bool replacementThere = true;
+};
+
 // One queued pair: the target, the replacement, how its timecode is handled (when the media
 // starts differ) and the pair's warnings; red when a warning is a hard block. Names of clips
 // whose media is missing are red. It takes the keyboard: Delete or Backspace removes it, Space
@@ -29,7 +36,7 @@ class QueuePairCard : public QWidget
     Q_OBJECT
 public:
     QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warnings, std::function<void()> onRemove, QWidget *parent = nullptr,
-                  CardTimecode timecode = {});
+                  CardTimecode timecode = {}, CardFiles files = {});
 
     const MatchPair &pair() const { return m_pair; }
     const std::vector<ReplaceWarning> &warnings() const { return m_warnings; }

@@ -44,6 +44,10 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
     m_clearQueue = makeAction(window, "clearQueueAction", "Clear Queue", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace),
                               [&w] { w.clearQueue(); });
     m_saveResult = makeAction(window, "saveResultAction", "Save Relinked XML\u2026", QKeySequence::Save, [&w] { w.saveResult(); });
+    m_addMediaFolder = makeAction(window, "addMediaFolderAction", "Add Media Folder\u2026", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                                  [&w] { w.chooseMediaFolder(); });
+    m_changeMediaFolder = makeAction(window, "changeMediaFolderAction", "Change Media Folder\u2026", QKeySequence(),
+                                     [&w] { w.openRemap(); });
     // Focusing the filter is the view's business: the panel connects to this action.
     m_find = new QAction("Find in Project Timeline", window);
     m_find->setObjectName("findAction");
@@ -67,6 +71,7 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
         case WorkspaceField::queue:
         case WorkspaceField::repairTimecode:
         case WorkspaceField::resultData:
+        case WorkspaceField::mediaScan:
             refresh();
             break;
         default:
@@ -99,6 +104,8 @@ void RelinkActions::refresh()
     m_saveResult->setEnabled(m_workspace.canSaveResult());
     m_find->setEnabled(loaded);
     m_findEvent->setEnabled(loaded);
+    m_addMediaFolder->setEnabled(loaded);
+    m_changeMediaFolder->setEnabled(loaded);
 }
 
 } // namespace Quorvane

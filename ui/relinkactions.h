@@ -32,6 +32,8 @@ public:
     QAction *saveResult() const { return m_saveResult; }
     QAction *findInProject() const { return m_find; }
     QAction *findInEvent() const { return m_findEvent; }
+    QAction *addMediaFolder() const { return m_addMediaFolder; }
+    QAction *changeMediaFolder() const { return m_changeMediaFolder; }
 
     // "Title (Ctrl+T)": a tooltip that names the shortcut as this platform writes it.
     static QString withShortcut(const QString &text, const QAction *action);
@@ -51,6 +53,8 @@ private:
     QAction *m_saveResult;
     QAction *m_find;
     QAction *m_findEvent;
+    QAction *m_addMediaFolder;
+    QAction *m_changeMediaFolder;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;
 };

@@ -44,6 +44,7 @@ QString resourcePath(const QString &symbolName)
         { "2.circle.fill", "counter_2-fill" },
         { "3.circle.fill", "counter_3-fill" },
         { "safari", "explore" },
+        { "folder", "folder" },
         { "arrow.triangle.2.circlepath.circle.fill", "change_circle-fill" },
     };
     const auto found = files.find(symbolName);

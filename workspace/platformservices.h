@@ -25,6 +25,23 @@ public:
     virtual std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) = 0;
     // Opens a link (mailto:, https:) with the system's default handler.
     virtual void openURL(const std::string &url) = 0;
+    // Shows a panel choosing one folder, titled title, starting in start when it is given;
+    // returns at once. done runs later with the folder, or nothing when the user cancels.
+    virtual void showFolderPanel(const std::string &title, const std::filesystem::path &start,
+                                 std::function<void(std::optional<std::filesystem::path>)> done)
+    {
+        (void)title, (void)start;
+        done(std::nullopt);
+    }
+    // Runs work on a worker thread and returns at once (here: runs it now). work must not touch
+    // the workspace or the document; it hands results back through post, which runs a task on
+    // the interface thread after what runs there now, from any thread, also once this object is
+    // gone (here: runs it now).
+    using InterfacePost = std::function<void(std::function<void()> task)>;
+    virtual void runInBackground(std::function<void(const InterfacePost &post)> work)
+    {
+        work([](std::function<void()> task) { task(); });
+    }
 };
 
 } // namespace Quorvane

@@ -25,6 +25,12 @@ std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, c
 Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document)
     : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>())
 {
+    // Whether each asset's file is there is looked for whenever the assets are made again.
+    m_documentChanges = m_document->subscribe([this](const DocumentField &field) {
+        if (field == DocumentField::assets)
+            checkReachability();
+    });
+    checkReachability();
 }
 
 void Workspace::setSelectedProjectIDs(std::set<std::string> ids) { set(m_selectedProjectIDs, std::move(ids), WorkspaceField::selectedProjectIDs); }
@@ -112,12 +118,12 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
     std::vector<MediaAsset> assets = m_document->projectAssets();
     keepMatching(assets, m_projectFilter);
     if (m_timelineMode == TimelineSortMode::status) {
-        // Offline (0) before online (1), each group in resources order; the online state is
-        // read once per asset for this sort.
+        // Offline (0) before online (1), each group in resources order; a file not looked for
+        // yet counts as offline.
         std::vector<int> status(assets.size());
         std::vector<size_t> order(assets.size());
         for (size_t i = 0; i < assets.size(); ++i)
-            status[i] = assets[i].statusSortValue();
+            status[i] = isReachable(assets[i]).value_or(false) ? 1 : 0;
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (status[a] != status[b])
@@ -139,7 +145,7 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
 
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
 {
-    std::vector<MediaAsset> assets = m_document->eventOnlyAssets();
+    std::vector<MediaAsset> assets = browserCandidates();
     keepMatching(assets, m_browserFilter);
     sortAssets(assets, m_browserSortOrder);
     return assets;
@@ -231,7 +237,7 @@ void Workspace::tryAddSelectedToQueue()
             targets.push_back(asset);
     }
     std::vector<MediaAsset> replacements;
-    for (const MediaAsset &asset : m_document->eventOnlyAssets()) {
+    for (const MediaAsset &asset : browserCandidates()) {
         if (m_selectedBrowserIDs.count(asset.id()))
             replacements.push_back(asset);
     }
@@ -387,7 +393,7 @@ void Workspace::setTargetFromSelection()
 
 void Workspace::setReplacementFromSelection()
 {
-    set(m_replaceAsset, firstSelected(m_document->eventOnlyAssets(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
+    set(m_replaceAsset, firstSelected(browserCandidates(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
 }
 
 void Workspace::timelineModeChanged()
@@ -397,7 +403,7 @@ void Workspace::timelineModeChanged()
 
 void Workspace::addSuggestedMatches()
 {
-    MatchResult match = matchTargets(*m_document);
+    MatchResult match = matchTargets(*m_document, m_mediaFiles);
     auto queue = m_queue;
     std::vector<MatchPair> sure;
     for (SurePair &pair : match.pairs)
@@ -416,7 +422,8 @@ void Workspace::addSuggestedMatches()
                 + (choices == 1 ? " target needs" : " targets need")
                 + " a choice: several clips fit, or none surely. They are marked in the project table.";
     } else if (queued == 0 && match.pairs.empty()) {
-        summary = "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip.";
+        summary = std::string("No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip")
+                + (m_mediaFiles.empty() ? "." : " or a media file.");
     }
     set(m_autoMatchSummary, std::move(summary), WorkspaceField::autoMatchSummary);
 }
@@ -458,7 +465,7 @@ std::vector<RankedCandidate> Workspace::chooserCandidates() const
             return choice.candidates;
     }
     const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
-    return target ? rankCandidates(*m_document, *target) : std::vector<RankedCandidate>();
+    return target ? rankCandidates(*m_document, *target, m_mediaFiles) : std::vector<RankedCandidate>();
 }
 
 void Workspace::chooseReplacement(const std::string &candidateID)
@@ -466,7 +473,7 @@ void Workspace::chooseReplacement(const std::string &candidateID)
     if (!m_chooserTarget)
         return;
     const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
-    const MediaAsset *candidate = m_document->assetWithID(candidateID);
+    const MediaAsset *candidate = candidateWithID(candidateID);
     closeChooser();
     if (!target || !candidate)
         return;

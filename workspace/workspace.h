@@ -1,14 +1,19 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "folderremap.h"
 #include "matching.h"
+#include "mediascan.h"
 #include "observable.h"
 #include "platformservices.h"
 #include "relinkqueue.h"
 #include "sortkeys.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,26 @@ enum class WorkspaceField {
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
     choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
+    mediaFiles, mediaScan, mediaNotice, reachability, remapRequest,
+};
+
+// A media folder being scanned: how many of its files are read.
+struct MediaScanProgress
+{
+    std::filesystem::path folder;
+    size_t done = 0;
+    size_t total = 0;
+};
+
+// The "Change Media Folder…" sheet: the folder the media was in, the one it is in now, whether a
+// source is changed where its file is not there, and what the change would do once the new
+// places were looked for (nullopt while they are, or while a folder is missing).
+struct RemapRequest
+{
+    std::string from;
+    std::string to;
+    bool allowMissing = false;
+    std::optional<RemapPlan> preview;
 };
 
 // What the editor is about to do that would drop an unsaved relink result.
@@ -51,6 +76,8 @@ class Workspace
 public:
     // document: the window's one document; a new FCPXMLDocument when none is given.
     explicit Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document = nullptr);
+    // Stops a scan under way; work still running in the background finds the workspace gone.
+    ~Workspace();
     Workspace(const Workspace &) = delete;
     Workspace &operator=(const Workspace &) = delete;
 
@@ -114,6 +141,43 @@ public:
     const std::optional<std::string> &chooserTarget() const { return m_chooserTarget; }
     // The chooser's rows: the candidates whose names fit the target, best first.
     std::vector<RankedCandidate> chooserCandidates() const;
+
+    // Media files on disk: the files of the folders added, as candidates beside the event's clips.
+    const std::vector<MediaAsset> &mediaFiles() const { return m_mediaFiles; }
+    const std::vector<std::filesystem::path> &mediaFolders() const { return m_mediaFolders; }
+    // The scan under way; nullopt when none is.
+    const std::optional<MediaScanProgress> &mediaScan() const { return m_mediaScan; }
+    // What a scan has to say: a folder without media, files that could not be read.
+    const std::optional<std::string> &mediaNotice() const { return m_mediaNotice; }
+    void dismissMediaNotice();
+    // Asks for a folder ("Add Media Folder…"), then scans it.
+    void chooseMediaFolder();
+    // Scans a folder on a worker thread (one after another when several are added); its files
+    // join the candidates when it is done. A folder already added is scanned again.
+    void addMediaFolder(const std::filesystem::path &folder);
+    // Stops the scan under way and keeps nothing of it; folders waiting are dropped too.
+    void cancelMediaScan();
+    // Whether an asset's file is there, as last looked for off the interface thread; nullopt
+    // until it was. A file found by a scan is there.
+    std::optional<bool> isReachable(const MediaAsset &asset) const;
+    // Looks for every asset's file again, on a worker thread; the answers land in reachability.
+    // Done after a load and a folder change, and by the window when it becomes active again
+    // (a drive may have been mounted meanwhile).
+    void checkReachability();
+
+    // "Change Media Folder…": opened with the folder the project's offline media have in
+    // common, answered with the folder they are in now.
+    const std::optional<RemapRequest> &remapRequest() const { return m_remapRequest; }
+    void openRemap();
+    void setRemapFrom(std::string folder);
+    void setRemapTo(std::string folder);
+    void setRemapAllowMissing(bool allow);
+    // Asks for the old (from) or the new folder with the folder panel.
+    void chooseRemapFolder(bool from);
+    bool canApplyRemap() const;
+    // Changes the sources as the preview says; the result is kept as a relink's is.
+    void applyRemap();
+    void closeRemap();
 
     // Fields the views bind to directly (selections, sort orders, the option, the flags).
     void setSelectedProjectIDs(std::set<std::string> ids);
@@ -237,6 +301,14 @@ private:
     // A target queued by any route no longer waits for a choice.
     void dropChoice(const std::string &targetID);
     RelinkOptions relinkOptions() const { return RelinkOptions::withSwitch(m_repairTimecode); }
+    // The event table's assets and the files on disk no asset stands for.
+    std::vector<MediaAsset> browserCandidates() const;
+    const MediaAsset *candidateWithID(const std::string &id) const;
+    void startNextScan();
+    void finishScan(const std::filesystem::path &folder, MediaScan scan, bool cancelled);
+    void previewRemap();
+    // Keeps a result (a relink's or a remap's) and what it changed.
+    void keepResult(std::vector<RelinkChange> changes);
 
     PlatformServices &m_services;
     std::unique_ptr<FCPXMLDocument> m_document;
@@ -278,7 +350,20 @@ private:
     mutable std::optional<RelinkPlan> m_queuePlan;
     mutable const XmlTree *m_queuePlanTree = nullptr;
     mutable uint64_t m_queuePlanRevision = 0;
+    std::vector<MediaAsset> m_mediaFiles;
+    std::vector<std::filesystem::path> m_mediaFolders;
+    std::vector<std::filesystem::path> m_waitingFolders;
+    std::optional<MediaScanProgress> m_mediaScan;
+    std::optional<std::string> m_mediaNotice;
+    std::shared_ptr<std::atomic<bool>> m_scanCancel;
+    std::unordered_map<std::string, bool> m_reachable;
+    uint64_t m_reachabilityRound = 0;
+    std::optional<RemapRequest> m_remapRequest;
+    uint64_t m_remapRound = 0;
+    // Work handed back from a worker thread runs only while this lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Signal<WorkspaceField> m_changed;
+    Subscription m_documentChanges;
 };
 
 // Whether an asset's name passes a filter text (empty passes all), case and accents aside.

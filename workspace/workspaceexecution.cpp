@@ -26,8 +26,7 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         reviewPair(run.plan.pairs[*run.plan.firstBlockedPair()]);
         return;
     }
-    m_queuePlan.reset();
-    set(m_resultData, std::optional<std::string>(m_document->xmlDoc()->serialise()), WorkspaceField::resultData);
+    keepResult(run.changes);
     if (run.count > 0) {
         m_resultMessage = "Successfully updated " + std::to_string(run.count) + " instances.";
     } else {
@@ -37,12 +36,6 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         m_resultMessage = "Nothing was changed: no clip of the timeline uses " + names + ".";
     }
     set(m_replaceCount, run.count, WorkspaceField::replaceCount);
-    set(m_resultFilename, relinkedFileName(m_document->projectName()), WorkspaceField::resultFilename);
-    // One report per result: it always describes the bytes "Save XML" writes.
-    auto changes = m_relinkChanges;
-    changes.insert(changes.end(), run.changes.begin(), run.changes.end());
-    set(m_relinkChanges, std::move(changes), WorkspaceField::relinkChanges);
-    set(m_isResultSaved, false, WorkspaceField::isResultSaved);
     setShowSuccessAlert(true);
 
     auto relinked = m_successfullyRelinkedIDs;
@@ -55,6 +48,18 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
                           [](const MatchPair &a, const MatchPair &b) { return a.id == b.id; });
     if (isWholeQueue)
         clearQueue();
+}
+
+void Workspace::keepResult(std::vector<RelinkChange> changes)
+{
+    m_queuePlan.reset();
+    set(m_resultData, std::optional<std::string>(m_document->xmlDoc()->serialise()), WorkspaceField::resultData);
+    set(m_resultFilename, relinkedFileName(m_document->projectName()), WorkspaceField::resultFilename);
+    // One report per result: it always describes the bytes "Save XML" writes.
+    auto all = m_relinkChanges;
+    all.insert(all.end(), std::make_move_iterator(changes.begin()), std::make_move_iterator(changes.end()));
+    set(m_relinkChanges, std::move(all), WorkspaceField::relinkChanges);
+    set(m_isResultSaved, false, WorkspaceField::isResultSaved);
 }
 
 void Workspace::saveResult(std::function<void(bool saved)> done)

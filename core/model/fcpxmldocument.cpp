@@ -120,6 +120,10 @@ FCPXMLDocument::~FCPXMLDocument() = default;
 void FCPXMLDocument::setAssets(std::vector<MediaAsset> assets)
 {
     m_assets = std::move(assets);
+    // The index holds views of the records' ids: made again before anyone is told.
+    m_assetIndex.clear();
+    for (size_t i = 0; i < m_assets.size(); ++i)
+        m_assetIndex.try_emplace(m_assets[i].id(), i);
     m_changed.notify(DocumentField::assets);
 }
 
@@ -154,7 +158,6 @@ void FCPXMLDocument::reset()
     setIsEventXML(false);
     setAssets({});
     setUsedAssetIDs({});
-    m_assetIndex.clear();
     m_formats.clear();
     m_xmlDoc.reset();
     m_sequence = {};
@@ -182,8 +185,6 @@ void FCPXMLDocument::adopt(FCPXMLDocument &&other)
     setProjectName(std::move(other.m_projectName));
     setVersion(std::move(other.m_version));
     setIsEventXML(other.m_isEventXML);
-    // The index keeps views of the records' ids: it moves with them.
-    m_assetIndex = std::move(other.m_assetIndex);
     setAssets(std::move(other.m_assets));
     setUsedAssetIDs(std::move(other.m_usedAssetIDs));
     m_changed.notify(DocumentField::projects);
@@ -380,9 +381,6 @@ void FCPXMLDocument::extract()
         assets.emplace_back(std::move(fields));
     }
     setAssets(std::move(assets));
-    m_assetIndex.clear();
-    for (size_t i = 0; i < m_assets.size(); ++i)
-        m_assetIndex.try_emplace(m_assets[i].id(), i);
 
     // What the timeline uses, also through compound and multicam clips; the media of a `clip`
     // sits on its inner `video` and `audio` elements, which count too.
@@ -392,6 +390,25 @@ void FCPXMLDocument::extract()
     for (const auto &[id, uses] : m_reach.uses())
         used.insert(id);
     setUsedAssetIDs(std::move(used));
+}
+
+void FCPXMLDocument::refreshSources()
+{
+    std::vector<MediaAsset> assets;
+    assets.reserve(m_assets.size());
+    for (const MediaAsset &asset : m_assets) {
+        MediaAssetFields fields = asset.fields();
+        if (const XmlElement element = asset.element()) {
+            fields.sourceURL.reset();
+            if (const XmlElement rep = element.firstChild("media-rep"))
+                fields.sourceURL = optionalText(rep, "src");
+            if (!fields.sourceURL)
+                fields.sourceURL = optionalText(element, "src");
+            fields.srcPath = fields.sourceURL ? mediaPathFromSource(*fields.sourceURL) : std::nullopt;
+        }
+        assets.emplace_back(std::move(fields));
+    }
+    setAssets(std::move(assets));
 }
 
 std::vector<MediaAsset> FCPXMLDocument::projectAssets() const

@@ -83,6 +83,9 @@ public:
     // when that project has none, and then leaves the document as it was.
     void selectProject(size_t index);
 
+    // Reads the assets' media sources again from the tree, after they were rewritten.
+    void refreshSources();
+
     // A timeline position (from the sequence's start, as the change report gives it) as the
     // editor reads it in the timeline: timecode from the sequence's `tcStart` at its format's
     // frame rate, drop-frame when its `tcFormat` says DF. nullopt when the rate is unknown.

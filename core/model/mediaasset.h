@@ -57,6 +57,8 @@ public:
     int originalIndex() const { return m.originalIndex; }
     // A media file found on disk (its id is its path): relinking to it writes a new asset.
     bool isOnDisk() const { return m.isOnDisk; }
+    // What it was made of, to make another record from.
+    const MediaAssetFields &fields() const { return m; }
     // The `asset` element it was read from; null when it has none or its tree is gone.
     XmlElement element() const { return m.element.element(); }
 

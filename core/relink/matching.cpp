@@ -254,21 +254,29 @@ std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document, const std::
     std::vector<MediaAsset> candidates = document.eventOnlyAssets();
     if (candidates.empty())
         candidates = document.assets();
+    std::vector<MediaAsset> newFiles = filesNotInDocument(document, files);
+    candidates.insert(candidates.end(), std::make_move_iterator(newFiles.begin()), std::make_move_iterator(newFiles.end()));
+    return candidates;
+}
+
+} // namespace
+
+std::vector<MediaAsset> filesNotInDocument(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
+{
     if (files.empty())
-        return candidates;
+        return {};
     std::unordered_set<std::string> known;
     for (const MediaAsset &asset : document.assets()) {
         if (asset.srcPath())
             known.insert(std::filesystem::path(*asset.srcPath()).lexically_normal().string());
     }
+    std::vector<MediaAsset> result;
     for (const MediaAsset &file : files) {
         if (!known.contains(std::filesystem::path(file.id()).lexically_normal().string()))
-            candidates.push_back(file);
+            result.push_back(file);
     }
-    return candidates;
+    return result;
 }
-
-} // namespace
 
 Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate)
 {

@@ -73,6 +73,9 @@ struct MatchResult
     std::vector<TargetChoice> choices; // in the order of the targets
 };
 
+// The media files on disk that no asset of the document stands for (by its file's path).
+std::vector<MediaAsset> filesNotInDocument(const FCPXMLDocument &document, const std::vector<MediaAsset> &files);
+
 // The evidence for a target and a candidate (any two assets).
 Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate);
 

@@ -262,6 +262,7 @@ TEST_F(WorkspaceTest, OrdersTheTables)
     EXPECT_TRUE(workspace.projectSortOrder().empty());
     EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p3", "p1" })) << "offline first";
     std::filesystem::remove(folder.path() / "b.mov");
+    workspace.checkReachability();
     EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p2", "p3" })) << "follows the file system";
 }
 

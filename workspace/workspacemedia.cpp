@@ -1,0 +1,303 @@
+// Media files on disk: scanning folders off the interface thread, the files as candidates, whether
+// each asset's file is there, and moving media folders.
+
+#include "fileurl.h"
+#include "mediascan.h"
+#include "workspace.h"
+
+#include <algorithm>
+
+namespace Quorvane {
+
+namespace {
+
+std::string quoted(const std::string &text)
+{
+    return "\u201C" + text + "\u201D";
+}
+
+// The deepest folder that holds every path; empty when they share none but the root.
+std::string commonFolder(const std::vector<std::string> &paths)
+{
+    std::optional<std::filesystem::path> common;
+    for (const std::string &text : paths) {
+        const std::filesystem::path folder = std::filesystem::path(text).parent_path();
+        if (!common) {
+            common = folder;
+            continue;
+        }
+        std::filesystem::path shared;
+        for (auto a = common->begin(), b = folder.begin(); a != common->end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    return common && common->has_relative_path() ? common->string() : std::string();
+}
+
+} // namespace
+
+Workspace::~Workspace()
+{
+    if (m_scanCancel)
+        *m_scanCancel = true;
+}
+
+std::vector<MediaAsset> Workspace::browserCandidates() const
+{
+    std::vector<MediaAsset> assets = m_document->eventOnlyAssets();
+    std::vector<MediaAsset> files = filesNotInDocument(*m_document, m_mediaFiles);
+    assets.insert(assets.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    return assets;
+}
+
+const MediaAsset *Workspace::candidateWithID(const std::string &id) const
+{
+    if (const MediaAsset *asset = m_document->assetWithID(id))
+        return asset;
+    const auto found = std::find_if(m_mediaFiles.begin(), m_mediaFiles.end(), [&id](const MediaAsset &file) { return file.id() == id; });
+    return found == m_mediaFiles.end() ? nullptr : &*found;
+}
+
+void Workspace::dismissMediaNotice()
+{
+    set(m_mediaNotice, std::optional<std::string>(), WorkspaceField::mediaNotice);
+}
+
+void Workspace::chooseMediaFolder()
+{
+    const std::filesystem::path start = m_mediaFolders.empty() ? m_documentPath.parent_path() : m_mediaFolders.back();
+    m_services.showFolderPanel("Add Media Folder", start, [this, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::filesystem::path> folder) {
+        if (alive.lock() && folder)
+            addMediaFolder(*folder);
+    });
+}
+
+void Workspace::addMediaFolder(const std::filesystem::path &folder)
+{
+    m_waitingFolders.push_back(folder);
+    if (!m_mediaScan)
+        startNextScan();
+}
+
+void Workspace::startNextScan()
+{
+    if (m_waitingFolders.empty())
+        return;
+    const std::filesystem::path folder = m_waitingFolders.front();
+    m_waitingFolders.erase(m_waitingFolders.begin());
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_scanCancel = cancel;
+    set(m_mediaScan, std::optional(MediaScanProgress { folder, 0, 0 }), WorkspaceField::mediaScan);
+
+    Workspace *self = this;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.runInBackground([self, alive, folder, cancel](const PlatformServices::InterfacePost &post) {
+        // On the worker: only the folder, the files and the flag are touched here.
+        auto scan = std::make_shared<MediaScan>(scanMediaFolders({ folder }, [&post, self, alive, cancel](size_t done, size_t total) {
+            post([self, alive, cancel, done, total] {
+                if (alive.lock() && !*cancel && self->m_mediaScan)
+                    self->set(self->m_mediaScan, std::optional(MediaScanProgress { self->m_mediaScan->folder, done, total }),
+                              WorkspaceField::mediaScan);
+            });
+        }, *cancel));
+        post([self, alive, cancel, folder, scan] {
+            if (alive.lock() && self->m_scanCancel == cancel)
+                self->finishScan(folder, std::move(*scan), *cancel);
+        });
+    });
+}
+
+void Workspace::finishScan(const std::filesystem::path &folder, MediaScan scan, bool cancelled)
+{
+    m_scanCancel.reset();
+    set(m_mediaScan, std::optional<MediaScanProgress>(), WorkspaceField::mediaScan);
+    if (cancelled)
+        return;
+    // A folder scanned again replaces what it gave before.
+    auto files = m_mediaFiles;
+    const std::string prefix = folder.lexically_normal().string();
+    std::erase_if(files, [&prefix](const MediaAsset &file) {
+        return file.id().compare(0, prefix.size(), prefix) == 0 && file.id().size() > prefix.size() && file.id()[prefix.size()] == '/';
+    });
+    for (const MediaProbe &probe : scan.files)
+        files.push_back(fileCandidate(probe));
+    if (std::find(m_mediaFolders.begin(), m_mediaFolders.end(), folder) == m_mediaFolders.end())
+        m_mediaFolders.push_back(folder);
+    set(m_mediaFiles, std::move(files), WorkspaceField::mediaFiles);
+
+    std::optional<std::string> notice;
+    const std::string name = quoted(folder.filename().empty() ? folder.string() : folder.filename().string());
+    if (scan.files.empty() && scan.failures.empty()) {
+        notice = name + " holds no media files. Add the folder your camera cards or renders are in.";
+    } else if (!scan.failures.empty()) {
+        const ProbeFailure &first = scan.failures.front();
+        const size_t count = scan.failures.size();
+        notice = std::to_string(scan.files.size()) + (scan.files.size() == 1 ? " file" : " files") + " of " + name + " can be paired. "
+                + std::to_string(count) + (count == 1 ? " file" : " files") + " could not be read, such as "
+                + quoted(first.path.filename().string()) + ": " + first.reason + ".";
+    }
+    if (notice)
+        set(m_mediaNotice, std::move(notice), WorkspaceField::mediaNotice);
+    startNextScan();
+}
+
+void Workspace::cancelMediaScan()
+{
+    m_waitingFolders.clear();
+    if (!m_scanCancel)
+        return;
+    *m_scanCancel = true;
+    m_scanCancel.reset();
+    set(m_mediaScan, std::optional<MediaScanProgress>(), WorkspaceField::mediaScan);
+}
+
+std::optional<bool> Workspace::isReachable(const MediaAsset &asset) const
+{
+    if (asset.isOnDisk())
+        return true;
+    const auto found = m_reachable.find(asset.id());
+    return found == m_reachable.end() ? std::nullopt : std::optional(found->second);
+}
+
+void Workspace::checkReachability()
+{
+    const uint64_t round = ++m_reachabilityRound;
+    std::vector<std::pair<std::string, std::optional<std::string>>> files;
+    for (const MediaAsset &asset : m_document->assets())
+        files.emplace_back(asset.id(), asset.srcPath());
+    // The last answers stay until the new ones come (no flicker when the window is activated).
+    if (files.empty()) {
+        set(m_reachable, {}, WorkspaceField::reachability);
+        return;
+    }
+    Workspace *self = this;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.runInBackground([self, alive, round, files = std::move(files)](const PlatformServices::InterfacePost &post) {
+        auto found = std::make_shared<std::unordered_map<std::string, bool>>();
+        for (const auto &[id, path] : files)
+            found->try_emplace(id, path && fileIsThere(*path));
+        post([self, alive, round, found] {
+            if (alive.lock() && self->m_reachabilityRound == round)
+                self->set(self->m_reachable, std::move(*found), WorkspaceField::reachability);
+        });
+    });
+}
+
+void Workspace::openRemap()
+{
+    std::vector<std::string> offline;
+    for (const MediaAsset &asset : m_document->projectAssets()) {
+        if (asset.srcPath() && isReachable(asset) != std::optional(true))
+            offline.push_back(*asset.srcPath());
+    }
+    RemapRequest request;
+    request.from = commonFolder(offline);
+    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+}
+
+void Workspace::setRemapFrom(std::string folder)
+{
+    if (!m_remapRequest)
+        return;
+    auto request = *m_remapRequest;
+    request.from = std::move(folder);
+    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+    previewRemap();
+}
+
+void Workspace::setRemapTo(std::string folder)
+{
+    if (!m_remapRequest)
+        return;
+    auto request = *m_remapRequest;
+    request.to = std::move(folder);
+    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+    previewRemap();
+}
+
+void Workspace::setRemapAllowMissing(bool allow)
+{
+    if (!m_remapRequest)
+        return;
+    auto request = *m_remapRequest;
+    request.allowMissing = allow;
+    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+}
+
+void Workspace::chooseRemapFolder(bool from)
+{
+    if (!m_remapRequest)
+        return;
+    const std::string start = from ? m_remapRequest->from : m_remapRequest->to;
+    m_services.showFolderPanel(from ? "The Folder the Media Was In" : "The Folder the Media Is In Now", start,
+                               [this, from, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::filesystem::path> folder) {
+                                   if (!alive.lock() || !folder)
+                                       return;
+                                   if (from)
+                                       setRemapFrom(folder->string());
+                                   else
+                                       setRemapTo(folder->string());
+                               });
+}
+
+void Workspace::previewRemap()
+{
+    const uint64_t round = ++m_remapRound;
+    if (!m_remapRequest || m_remapRequest->from.empty() || m_remapRequest->to.empty())
+        return;
+    // The sources are found here, on the interface thread (the tree is not shared); only the
+    // look for the new files runs on the worker.
+    auto plan = std::make_shared<RemapPlan>(
+            planRemap(*m_document, { { m_remapRequest->from, m_remapRequest->to } }, [](const std::string &) { return false; }));
+    std::vector<std::string> paths;
+    for (const RemappedSource &source : plan->sources)
+        paths.push_back(source.newPath);
+    Workspace *self = this;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.runInBackground([self, alive, round, plan, paths = std::move(paths)](const PlatformServices::InterfacePost &post) {
+        auto there = std::make_shared<std::vector<bool>>();
+        for (const std::string &path : paths)
+            there->push_back(fileIsThere(path));
+        post([self, alive, round, plan, there] {
+            if (!alive.lock() || self->m_remapRound != round || !self->m_remapRequest)
+                return;
+            for (size_t i = 0; i < plan->sources.size(); ++i)
+                plan->sources[i].exists = (*there)[i];
+            auto request = *self->m_remapRequest;
+            request.preview = std::move(*plan);
+            self->set(self->m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+        });
+    });
+}
+
+bool Workspace::canApplyRemap() const
+{
+    if (!m_remapRequest || !m_remapRequest->preview)
+        return false;
+    const RemapPlan &plan = *m_remapRequest->preview;
+    return plan.sources.size() > (m_remapRequest->allowMissing ? 0 : plan.missingCount());
+}
+
+void Workspace::applyRemap()
+{
+    if (!canApplyRemap())
+        return;
+    const RemapRequest request = *m_remapRequest;
+    closeRemap();
+    std::vector<RelinkChange> changes = writeRemap(*request.preview, request.allowMissing);
+    const size_t count = changes.size();
+    m_document->refreshSources();
+    keepResult(std::move(changes));
+    m_resultMessage = "Changed the folder of " + std::to_string(count) + (count == 1 ? " media file." : " media files.");
+    set(m_replaceCount, static_cast<int>(count), WorkspaceField::replaceCount);
+    setShowSuccessAlert(true);
+    checkReachability();
+}
+
+void Workspace::closeRemap()
+{
+    ++m_remapRound;
+    set(m_remapRequest, std::optional<RemapRequest>(), WorkspaceField::remapRequest);
+}
+
+} // namespace Quorvane
