@@ -33,6 +33,35 @@ public:
         return std::nullopt;
     }
     void openURL(const std::string &url) override { openedURLs.push_back(url); }
+    void showFolderPanel(const std::string &title, const std::filesystem::path &, std::function<void(std::optional<std::filesystem::path>)> done) override
+    {
+        folderPanelTitles.push_back(title);
+        pendingAnswer = std::move(done);
+    }
+    // Runs work at once, unless holdBackground is set: then it waits for runBackground(), and
+    // what it posts waits for runPosted(), as a worker thread and the event loop would.
+    void runInBackground(std::function<void(const InterfacePost &post)> work) override
+    {
+        if (!holdBackground) {
+            work([](std::function<void()> task) { task(); });
+            return;
+        }
+        background.push_back(std::move(work));
+    }
+    void runBackground()
+    {
+        auto work = std::move(background);
+        background.clear();
+        for (auto &w : work)
+            w([this](std::function<void()> task) { posted.push_back(std::move(task)); });
+    }
+    void runPosted()
+    {
+        auto tasks = std::move(posted);
+        posted.clear();
+        for (auto &task : tasks)
+            task();
+    }
 
     void answer(std::optional<std::filesystem::path> chosen)
     {
@@ -45,6 +74,10 @@ public:
     std::map<std::filesystem::path, std::string> written;
     std::vector<std::string> openedURLs;
     bool failWrites = false;
+    std::vector<std::string> folderPanelTitles;
+    bool holdBackground = false;
+    std::vector<std::function<void(const InterfacePost &)>> background;
+    std::vector<std::function<void()>> posted;
 };
 
 } // namespace Quorvane::Test

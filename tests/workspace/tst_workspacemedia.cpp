@@ -1,0 +1,151 @@
+// The window's state for media files on disk: folders scanned off the interface thread (and
+// cancelled), their files as replacements, whether files are there, and moving media folders.
+
+#include "../core/mediafiles.h"
+#include "../support/fakeservices.h"
+#include "workspace.h"
+
+using namespace Quorvane;
+using namespace Quorvane::Test;
+
+namespace {
+
+class WorkspaceMediaTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(m_folder.path() / "Shoot.fcpxml", readFixture("offline-shoot.fcpxml"));
+        ASSERT_TRUE(workspace.openDocument(m_folder.path() / "Shoot.fcpxml"));
+    }
+
+    std::vector<std::string> browserIDs() const
+    {
+        std::vector<std::string> result;
+        for (const MediaAsset &asset : workspace.sortedBrowserAssets())
+            result.push_back(asset.id());
+        return result;
+    }
+
+    TemporaryFolder m_folder;
+    FakeServices services;
+    Workspace workspace { services };
+};
+
+} // namespace
+
+// A folder's files join the event table marked as on disk; Auto-Match pairs with them, the
+// relink adds their assets, and the chooser lists them.
+TEST_F(WorkspaceMediaTest, FilesOfAFolderAreReplacements)
+{
+    MediaFiles &media = standardMedia();
+    workspace.addMediaFolder(media / "Card A");
+    workspace.addMediaFolder(media / "Sound");
+    EXPECT_FALSE(workspace.mediaScan());
+    const std::string camera = (media / "Card A/A001C003.mov").string();
+    EXPECT_EQ(browserIDs(), (std::vector<std::string> { camera, (media / "Card A/Drop Frame 2997.mov").string(),
+                                                        (media / "Sound/Sc\u00e8ne 1.wav").string() }));
+    EXPECT_EQ(workspace.mediaFolders().size(), 2u);
+    EXPECT_EQ(workspace.isReachable(workspace.mediaFiles().front()), std::optional(true));
+
+    workspace.openChooser("r2");
+    ASSERT_FALSE(workspace.chooserCandidates().empty());
+    EXPECT_EQ(workspace.chooserCandidates().front().asset.id(), camera);
+    workspace.closeChooser();
+
+    workspace.addSuggestedMatches();
+    ASSERT_EQ(workspace.queue().size(), 2u);
+    EXPECT_EQ(workspace.queue().front().replacement.id(), camera);
+    workspace.executeQueue(workspace.queue());
+    ASSERT_TRUE(workspace.resultData());
+    EXPECT_NE(workspace.resultData()->find("<asset id=\"r5\" name=\"A001C003\""), std::string::npos);
+    EXPECT_EQ(workspace.relinkChanges().back().element, "asset");
+
+    // Scanned again, a folder replaces what it gave; pairing by hand works as with event clips.
+    workspace.addMediaFolder(media / "Card A");
+    EXPECT_EQ(workspace.mediaFiles().size(), 3u);
+    workspace.setSelectedProjectIDs({ "r3" });
+    workspace.setSelectedBrowserIDs({ (media / "Sound/Sc\u00e8ne 1.wav").string() });
+    workspace.setReplacementFromSelection();
+    ASSERT_TRUE(workspace.replaceAsset());
+    EXPECT_TRUE(workspace.replaceAsset()->isOnDisk());
+}
+
+// The scan runs on a worker: the interface learns its progress and result only through posted
+// tasks; Cancel keeps nothing, also of a scan whose result was already on its way.
+TEST_F(WorkspaceMediaTest, ScanRunsOffTheInterfaceThreadAndCanBeCancelled)
+{
+    MediaFiles &media = standardMedia();
+    services.holdBackground = true;
+    workspace.addMediaFolder(media.folder());
+    ASSERT_TRUE(workspace.mediaScan());
+    EXPECT_EQ(workspace.mediaScan()->folder, media.folder());
+    EXPECT_TRUE(workspace.mediaFiles().empty());
+    services.runBackground();
+    EXPECT_TRUE(workspace.mediaFiles().empty()) << "nothing reaches the workspace from the worker directly";
+    ASSERT_FALSE(services.posted.empty());
+    services.runPosted();
+    EXPECT_FALSE(workspace.mediaScan());
+    EXPECT_GE(workspace.mediaFiles().size(), 5u);
+    ASSERT_TRUE(workspace.mediaNotice()) << "the truncated file is named";
+    EXPECT_NE(workspace.mediaNotice()->find("could not be read"), std::string::npos);
+
+    TemporaryFolder other;
+    workspace.addMediaFolder(media / "Card B");
+    workspace.addMediaFolder(other.path());
+    services.runBackground();
+    workspace.cancelMediaScan();
+    services.runPosted();
+    services.runBackground();
+    EXPECT_FALSE(workspace.mediaScan());
+    EXPECT_TRUE(services.background.empty()) << "folders waiting are dropped with the scan";
+    EXPECT_EQ(workspace.mediaFolders().size(), 1u);
+
+    services.holdBackground = false;
+    workspace.dismissMediaNotice();
+    workspace.addMediaFolder(other.path());
+    ASSERT_TRUE(workspace.mediaNotice());
+    EXPECT_NE(workspace.mediaNotice()->find("holds no media files"), std::string::npos);
+}
+
+// Whether a file is there is not known before the worker has looked.
+TEST_F(WorkspaceMediaTest, ReachabilityIsLookedForOffTheInterfaceThread)
+{
+    EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(false));
+    FakeServices held;
+    held.holdBackground = true;
+    Workspace fresh(held);
+    ASSERT_TRUE(fresh.openDocument(m_folder.path() / "Shoot.fcpxml"));
+    const MediaAsset camera = *fresh.fcpDoc().assetWithID("r2");
+    EXPECT_EQ(fresh.isReachable(camera), std::nullopt);
+    held.runBackground();
+    EXPECT_EQ(fresh.isReachable(camera), std::nullopt);
+    held.runPosted();
+    EXPECT_EQ(fresh.isReachable(camera), std::optional(false));
+}
+
+// "Change Media Folder…": proposes the folder the offline media share, previews, changes what is
+// there (or all), keeps the result and finds the files there afterwards.
+TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
+{
+    MediaFiles moved;
+    ASSERT_TRUE(moved.make("A001C003.mov", "-f lavfi -i testsrc=size=320x240:rate=25 -t 1 -timecode 10:00:00:00 -c:v prores_ks -profile:v 0"));
+    workspace.openRemap();
+    ASSERT_TRUE(workspace.remapRequest());
+    EXPECT_EQ(workspace.remapRequest()->from, "/Volumes/Gone");
+    EXPECT_FALSE(workspace.canApplyRemap());
+    workspace.setRemapTo(moved.folder().string());
+    ASSERT_TRUE(workspace.remapRequest()->preview);
+    EXPECT_EQ(workspace.remapRequest()->preview->sources.size(), 2u);
+    EXPECT_EQ(workspace.remapRequest()->preview->missingCount(), 1u);
+    ASSERT_TRUE(workspace.canApplyRemap());
+    workspace.applyRemap();
+    EXPECT_FALSE(workspace.remapRequest());
+    ASSERT_TRUE(workspace.resultData());
+    EXPECT_NE(workspace.resultData()->find(fileURL(moved / "A001C003.mov")), std::string::npos);
+    EXPECT_NE(workspace.resultData()->find("file:///Volumes/Gone/Sc%C3%A8ne%201.wav"), std::string::npos) << "not there: kept";
+    EXPECT_TRUE(workspace.hasUnsavedResult());
+    EXPECT_EQ(workspace.resultMessage(), "Changed the folder of 1 media file.");
+    EXPECT_EQ(workspace.relinkChanges().size(), 1u);
+    EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(true));
+}
