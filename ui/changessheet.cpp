@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace Quorvane {
 
 using namespace Theme;
@@ -72,6 +74,18 @@ QVariant ChangesTableModel::data(const QModelIndex &index, int role) const
         return {};
     const RelinkChange &change = m_workspace.relinkChanges()[static_cast<size_t>(index.row())];
     const bool tip = role == Qt::ToolTipRole;
+    // An asset added for a media file, and a media file looked for in another folder: what
+    // changed is the file, not a place in the timeline.
+    if (change.element == "asset" || change.element == "media-rep") {
+        const bool added = change.element == "asset";
+        switch (index.column()) {
+        case Column::clip: return toQString(change.clipName.value_or(change.replacement));
+        case Column::position: return added ? QStringLiteral("new clip %1").arg(toQString(change.replacement)) : QStringLiteral("media moved");
+        case Column::oldMedia: return tip ? orDash(change.sourcePath) : (added ? QStringLiteral("\u2014") : toQString(std::filesystem::path(change.sourcePath.value_or("")).parent_path().string()));
+        case Column::newMedia: return tip ? orDash(change.replacementPath) : toQString(added ? std::filesystem::path(change.replacementPath.value_or("")).filename().string() : std::filesystem::path(change.replacementPath.value_or("")).parent_path().string());
+        default: return QStringLiteral("\u2014");
+        }
+    }
     switch (index.column()) {
     case Column::clip: {
         if (tip)
@@ -136,8 +150,16 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     QFont titleFont = Theme::font(TextStyle::title2);
     titleFont.setBold(true);
     layout->addWidget(makeLabel("Changes", titleFont, this));
-    QLabel *summary = makeLabel(QStringLiteral("%1 elements point at new media, since the file was opened. Starts are "
-                                               "timecode at each media's rate; a tooltip has the exact value.").arg(m_workspace.relinkChanges().size()),
+    size_t clips = 0, added = 0, moved = 0;
+    for (const RelinkChange &change : m_workspace.relinkChanges())
+        ++(change.element == "asset" ? added : change.element == "media-rep" ? moved : clips);
+    QString counts = QStringLiteral("%1 elements point at new media").arg(clips);
+    if (added > 0)
+        counts += QStringLiteral(", %1 new %2 added for files on disk").arg(added).arg(added == 1 ? "clip" : "clips");
+    if (moved > 0)
+        counts += QStringLiteral(", %1 media %2 looked for in a new folder").arg(moved).arg(moved == 1 ? "file" : "files");
+    QLabel *summary = makeLabel(counts + QStringLiteral(", since the file was opened. Starts are "
+                                               "timecode at each media's rate; a tooltip has the exact value."),
                                 Theme::font(TextStyle::body), this);
     summary->setObjectName("changesSummary");
     summary->setWordWrap(true);

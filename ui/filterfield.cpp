@@ -44,7 +44,8 @@ FilterField::FilterField(Workspace &workspace, AssetTableView *table, QWidget *p
     });
     connect(m_table->model(), &QAbstractItemModel::modelReset, this, &FilterField::refresh);
     m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
-        if (field == (isProject() ? WorkspaceField::projectFilter : WorkspaceField::browserFilter))
+        if (field == (isProject() ? WorkspaceField::projectFilter : WorkspaceField::browserFilter)
+            || (!isProject() && field == WorkspaceField::mediaFiles))
             refresh();
     });
     m_documentChanges = m_workspace.fcpDoc().subscribe([this](const DocumentField &) { refresh(); });
@@ -79,7 +80,7 @@ void FilterField::refresh()
     const auto used = static_cast<size_t>(std::count_if(document.assets().begin(), document.assets().end(), [&](const MediaAsset &asset) {
         return document.usedAssetIDs().count(asset.id()) > 0;
     }));
-    const size_t total = isProject() ? used : document.assets().size() - used;
+    const size_t total = isProject() ? used : document.assets().size() - used + filesNotInDocument(document, m_workspace.mediaFiles()).size();
     m_count->setText(QStringLiteral("%1 of %2").arg(m_table->model()->rowCount()).arg(total));
 }
 

@@ -3,6 +3,7 @@
 #include "qtconvert.h"
 #include "symbols.h"
 #include "theme.h"
+#include "viewparts.h"
 #include "workspace.h"
 
 #include <QHBoxLayout>
@@ -21,9 +22,8 @@ MediaScanBar::MediaScanBar(Workspace &workspace, QWidget *parent) : QWidget(pare
     auto *icon = new QLabel(this);
     icon->setPixmap(Symbols::pixmap("folder", 14, Theme::semantic(Theme::Semantic::secondary, palette()), devicePixelRatioF()));
     layout->addWidget(icon);
-    m_text = new QLabel(this);
+    m_text = new ElidedLabel(this);
     m_text->setObjectName("mediaScanText");
-    m_text->setTextFormat(Qt::PlainText);
     layout->addWidget(m_text, 1);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName("mediaScanProgress");
@@ -51,7 +51,7 @@ void MediaScanBar::refresh()
     const QString folder = toQString(scan->folder.filename().empty() ? scan->folder.string() : scan->folder.filename().string());
     const QString text = scan->total == 0 ? QStringLiteral("Looking for media in \u201C%1\u201D\u2026").arg(folder)
                                           : QStringLiteral("Reading \u201C%1\u201D: %2 of %3 files").arg(folder).arg(scan->done).arg(scan->total);
-    m_text->setText(QFontMetrics(m_text->font()).elidedText(text, Qt::ElideMiddle, std::max(120, m_text->width())));
+    m_text->setFullText(text);
     m_text->setToolTip(toQString(scan->folder.string()));
     // Busy until the files are counted, then how many are read.
     m_progress->setRange(0, static_cast<int>(scan->total));

@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
-class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace Quorvane {
 
+class ElidedLabel;
 class Workspace;
 
 // Above the event table while a media folder is read: which folder, how far, and Cancel. Hidden
@@ -24,7 +24,7 @@ private:
     void refresh();
 
     Workspace &m_workspace;
-    QLabel *m_text;
+    ElidedLabel *m_text;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     Subscription m_workspaceChanges;

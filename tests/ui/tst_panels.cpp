@@ -10,6 +10,8 @@
 #include "headingbar.h"
 #include "queuedrawer.h"
 #include "queuepaircard.h"
+#include "remapsheet.h"
+#include "viewparts.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -426,6 +430,68 @@ private slots:
         QVERIFY(!window.workspace().repairTimecode());
         window.workspace().setRepairTimecode(true);
         QVERIFY(option->isChecked());
+    }
+
+    // While a folder is read the bar above the event table says which and how far, and Cancel
+    // stops it; its files then fill the event table of a project-only export, marked on disk.
+    void mediaFolderScanShowsProgressAndFilesOnDisk()
+    {
+        Window window;
+        QTemporaryDir folder;
+        writeBytes(std::filesystem::path(folder.path().toStdString()) / "Shoot.fcpxml", readBytes(fixture("offline-shoot.fcpxml")));
+        window.view.openFile(std::filesystem::path(folder.path().toStdString()) / "Shoot.fcpxml");
+        const std::filesystem::path media = std::filesystem::path(folder.path().toStdString()) / "Card A";
+        const std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -timecode 10:00:00:00 "
+                                 "-c:v prores_ks -profile:v 0 '" + (media / "A001C003.mov").string() + "'";
+        std::filesystem::create_directories(media);
+        QCOMPARE(std::system(make.c_str()), 0);
+
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        auto *bar = child<QWidget>(&window.view, "mediaScanBar");
+        QVERIFY(bar && !bar->isVisibleTo(&window.view));
+        window.services.holdBackground = true;
+        window.workspace().addMediaFolder(media);
+        QVERIFY(bar->isVisibleTo(&window.view));
+        QCOMPARE(child<ElidedLabel>(&window.view, "mediaScanText")->fullText(), QStringLiteral("Looking for media in \u201CCard A\u201D\u2026"));
+        QTest::mouseClick(child(&window.view, "cancelMediaScanButton"), Qt::LeftButton);
+        QVERIFY(!bar->isVisibleTo(&window.view));
+        window.services.runBackground();
+        window.services.runPosted();
+        QCOMPARE(panel->eventTable()->model()->rowCount(), 0);
+
+        window.services.holdBackground = false;
+        window.workspace().addMediaFolder(media);
+        QAbstractItemModel *events = panel->eventTable()->model();
+        QCOMPARE(events->rowCount(), 1);
+        QCOMPARE(events->index(0, 1).data(AssetTableModel::UsedInRole).toString(), QStringLiteral("on disk \u00B7 Card A"));
+        QVERIFY2(panel->eventTable()->isVisible(), "not the guide of a project-only export");
+        QCOMPARE(child<QLabel>(&window.view, "browserFilterCount")->text(), QStringLiteral("1 of 1"));
+    }
+
+    // "Change Media Folder…" proposes the offline media's folder; the change waits for a folder
+    // that holds them and is then kept as a result.
+    void changeMediaFolderSheet()
+    {
+        Window window;
+        window.view.openFile(fixture("offline-shoot.fcpxml"));
+        QTemporaryDir moved;
+        writeBytes(std::filesystem::path(moved.path().toStdString()) / "A001C003.mov", "stand-in");
+        window.workspace().openRemap();
+        RemapSheet *sheet = nullptr;
+        for (int i = 0; i < 100 && !(sheet = window.view.findChild<RemapSheet *>()); ++i)
+            QTest::qWait(10);
+        QVERIFY(sheet);
+        QCOMPARE(child<QLineEdit>(sheet, "remapFromField")->text(), QStringLiteral("/Volumes/Gone"));
+        QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
+        window.workspace().setRemapTo(moved.path().toStdString());
+        QCOMPARE(child<QLabel>(sheet, "remapPreview")->text(),
+                 QStringLiteral("1 of 2 media files are at the new place. Not there: \u201CSc\u00E8ne 1.wav\u201D. They keep their old place."));
+        QVERIFY(child(sheet, "remapChangeButton")->isEnabled());
+        QVERIFY(child(sheet, "remapAllowMissing")->isEnabled());
+        QTest::mouseClick(child(sheet, "remapChangeButton"), Qt::LeftButton);
+        QVERIFY(!window.workspace().remapRequest());
+        QVERIFY(window.workspace().hasUnsavedResult());
+        QVERIFY(waitForAlert(window.view, "Relink Complete"));
     }
 };
 
