@@ -29,6 +29,7 @@ bench: bootstrap
 	build/release/bench/bench_core
 	build/release/bench/bench_workspace
 	build/release/bench/bench_window
+	build/release/bench/bench_media
 	bench/compare-xmllint build/release
 
 PREFIX ?= /usr/local

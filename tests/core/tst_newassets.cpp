@@ -120,6 +120,13 @@ TEST(NewAssets, OneAssetPerFileAndFreshIds)
     EXPECT_EQ(later[3].formatID, std::nullopt);
     EXPECT_EQ(later[3].id, "r9");
 
+    // Drop-frame media: times over its own 30000 grid, its format's frame duration as the file has it.
+    const auto dropFrame = planNewAssets(document, { MatchPair(asset(document, "r3"), fileOf("Card A/Drop Frame 2997.mov")) });
+    ASSERT_EQ(dropFrame.size(), 1u);
+    EXPECT_NE(dropFrame[0].assetMarkup.find("start=\"107999892/30000s\" duration=\"30030/30000s\""), std::string::npos)
+            << dropFrame[0].assetMarkup;
+    EXPECT_NE(dropFrame[0].formatMarkup.find("frameDuration=\"1001/30000s\""), std::string::npos);
+
     // A document whose asset already points at the file relinks to that asset.
     const MediaAsset sound = fileOf("Sound/Sc\u00e8ne 1.wav");
     const std::string gone = "file:///Volumes/Gone/Sc%C3%A8ne%201.wav";
@@ -133,9 +140,19 @@ TEST(NewAssets, OneAssetPerFileAndFreshIds)
     EXPECT_FALSE(existing[0].isNew());
 }
 
-// A file that went away between the scan and the relink blocks it, by name; nothing is written.
+// A file that went away between the scan and the relink blocks it, by name, and so does a file
+// whose rate cannot take the clip's place; nothing is written.
 TEST(NewAssets, FileGoneBeforeTheRelinkBlocksIt)
 {
+    {
+        FCPXMLDocument document;
+        document.loadData(offlineShoot);
+        const RelinkRun run = runRelink(document, { MatchPair(asset(document, "r2"), fileOf("Phone/IMG_0001.mp4")) }, RelinkOptions {});
+        EXPECT_FALSE(run.isWritten);
+        ASSERT_FALSE(run.plan.warnings.front().empty());
+        EXPECT_EQ(run.plan.warnings.front().front().kind, WarningKind::frameRate);
+        EXPECT_FALSE(document.xmlDoc()->isModified());
+    }
     MediaFiles files;
     ASSERT_TRUE(files.make("Gone/A001C003.mov", "-f lavfi -i testsrc=size=320x240:rate=25 -t 1 -timecode 10:00:00:00 -c:v prores_ks -profile:v 0"));
     const MediaAsset file = fileCandidate(*probeMediaFile(files / "Gone/A001C003.mov").probe);
