@@ -60,6 +60,22 @@ private slots:
         QCOMPARE(window.workspace().fcpDoc().assets().size(), size_t(1));
     }
 
+    // Folders dropped on an open document are media folders; with nothing open a folder opens nothing.
+    void droppedFoldersAreMediaFolders()
+    {
+        Window window;
+        QTemporaryDir folder;
+        const std::filesystem::path root(folder.path().toStdString());
+        std::filesystem::create_directories(root / "Card A");
+        std::filesystem::create_directories(root / "Card B");
+        drop(window.view, { url(root / "Card A") });
+        QVERIFY(window.workspace().mediaFolders().empty());
+        window.view.openFile(fixture("event-export.fcpxml"));
+        drop(window.view, { url(root / "Card A"), url(root / "Card B"), url(fixture("event-export.fcpxml")) });
+        QCOMPARE(window.workspace().mediaFolders().size(), size_t(2));
+        QVERIFY2(waitForAlert(window.view, "Media Folder"), "a folder without media says so");
+    }
+
     void aDropWithoutFilesIsRefused()
     {
         Window window;
