@@ -14,6 +14,21 @@ namespace Quorvane {
 
 namespace {
 
+// Opens the dialog; done learns the chosen path once, or nothing when the dialog is cancelled.
+void openWithAnswer(QFileDialog *dialog, std::function<void(std::optional<std::filesystem::path>)> done)
+{
+    auto answer = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(done));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString &chosen) {
+        if (*answer)
+            std::exchange(*answer, {})(std::filesystem::path(chosen.toStdString()));
+    });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] {
+        if (*answer)
+            std::exchange(*answer, {})(std::nullopt);
+    });
+    dialog->open();
+}
+
 void showSaveDialog(QWidget *window, const QString &title, const QStringList &filters, const QString &suffix,
                     const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
 {
@@ -29,16 +44,7 @@ void showSaveDialog(QWidget *window, const QString &title, const QStringList &fi
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
         dialog->setDefaultSuffix(filter.contains("*.json") ? QStringLiteral("json") : QStringLiteral("csv"));
     });
-    auto answer = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(done));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString &file) {
-        if (*answer)
-            std::exchange(*answer, {})(std::filesystem::path(file.toStdString()));
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] {
-        if (*answer)
-            std::exchange(*answer, {})(std::nullopt);
-    });
-    dialog->open();
+    openWithAnswer(dialog, std::move(done));
 }
 
 } // namespace
@@ -87,16 +93,7 @@ void QtPlatformServices::showFolderPanel(const std::string &title, const std::fi
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    auto answer = std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(done));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString &folder) {
-        if (*answer)
-            std::exchange(*answer, {})(std::filesystem::path(folder.toStdString()));
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] {
-        if (*answer)
-            std::exchange(*answer, {})(std::nullopt);
-    });
-    dialog->open();
+    openWithAnswer(dialog, std::move(done));
 }
 
 void QtPlatformServices::runInBackground(std::function<void(const InterfacePost &post)> work)
