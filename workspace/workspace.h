@@ -307,6 +307,8 @@ private:
     void startNextScan();
     void finishScan(const std::filesystem::path &folder, MediaScan scan, bool cancelled);
     void previewRemap();
+    // Changes the open remap request; new folders are looked at again.
+    void changeRemap(const std::function<void(RemapRequest &)> &change, bool foldersChanged);
     // Keeps a result (a relink's or a remap's) and what it changed.
     void keepResult(std::vector<RelinkChange> changes);
 
@@ -357,7 +359,8 @@ private:
     std::optional<std::string> m_mediaNotice;
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
     std::unordered_map<std::string, bool> m_reachable;
-    uint64_t m_reachabilityRound = 0;
+    // The round of looks for files under way; shared with the worker, which stops when it moves on.
+    std::shared_ptr<std::atomic<uint64_t>> m_reachabilityRound = std::make_shared<std::atomic<uint64_t>>(0);
     std::optional<RemapRequest> m_remapRequest;
     uint64_t m_remapRound = 0;
     // Work handed back from a worker thread runs only while this lives.

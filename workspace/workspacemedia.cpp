@@ -161,7 +161,9 @@ std::optional<bool> Workspace::isReachable(const MediaAsset &asset) const
 
 void Workspace::checkReachability()
 {
-    const uint64_t round = ++m_reachabilityRound;
+    // A newer round makes the one under way stop between two files: its answers would be
+    // dropped anyway, and each look can wait on a slow share.
+    const uint64_t round = ++*m_reachabilityRound;
     std::vector<std::pair<std::string, std::optional<std::string>>> files;
     for (const MediaAsset &asset : m_document->assets())
         files.emplace_back(asset.id(), asset.srcPath());
@@ -172,12 +174,16 @@ void Workspace::checkReachability()
     }
     Workspace *self = this;
     const std::weak_ptr<bool> alive = m_alive;
-    m_services.runInBackground([self, alive, round, files = std::move(files)](const PlatformServices::InterfacePost &post) {
+    const std::shared_ptr<std::atomic<uint64_t>> current = m_reachabilityRound;
+    m_services.runInBackground([self, alive, round, current, files = std::move(files)](const PlatformServices::InterfacePost &post) {
         auto found = std::make_shared<std::unordered_map<std::string, bool>>();
-        for (const auto &[id, path] : files)
+        for (const auto &[id, path] : files) {
+            if (*current != round)
+                return;
             found->try_emplace(id, path && fileIsThere(*path));
-        post([self, alive, round, found] {
-            if (alive.lock() && self->m_reachabilityRound == round)
+        }
+        post([self, alive, round, current, found] {
+            if (alive.lock() && *current == round)
                 self->set(self->m_reachable, std::move(*found), WorkspaceField::reachability);
         });
     });
@@ -195,33 +201,30 @@ void Workspace::openRemap()
     set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
 }
 
-void Workspace::setRemapFrom(std::string folder)
+void Workspace::changeRemap(const std::function<void(RemapRequest &)> &change, bool foldersChanged)
 {
     if (!m_remapRequest)
         return;
     auto request = *m_remapRequest;
-    request.from = std::move(folder);
+    change(request);
     set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
-    previewRemap();
+    if (foldersChanged)
+        previewRemap();
+}
+
+void Workspace::setRemapFrom(std::string folder)
+{
+    changeRemap([&folder](RemapRequest &request) { request.from = std::move(folder); }, true);
 }
 
 void Workspace::setRemapTo(std::string folder)
 {
-    if (!m_remapRequest)
-        return;
-    auto request = *m_remapRequest;
-    request.to = std::move(folder);
-    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
-    previewRemap();
+    changeRemap([&folder](RemapRequest &request) { request.to = std::move(folder); }, true);
 }
 
 void Workspace::setRemapAllowMissing(bool allow)
 {
-    if (!m_remapRequest)
-        return;
-    auto request = *m_remapRequest;
-    request.allowMissing = allow;
-    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
+    changeRemap([allow](RemapRequest &request) { request.allowMissing = allow; }, false);
 }
 
 void Workspace::chooseRemapFolder(bool from)
@@ -286,12 +289,11 @@ void Workspace::applyRemap()
     closeRemap();
     std::vector<RelinkChange> changes = writeRemap(*request.preview, request.allowMissing);
     const size_t count = changes.size();
-    m_document->refreshSources();
+    m_document->refreshSources(); // its new assets are looked for again (checkReachability)
     keepResult(std::move(changes));
     m_resultMessage = "Changed the folder of " + std::to_string(count) + (count == 1 ? " media file." : " media files.");
     set(m_replaceCount, static_cast<int>(count), WorkspaceField::replaceCount);
     setShowSuccessAlert(true);
-    checkReachability();
 }
 
 void Workspace::closeRemap()

@@ -55,12 +55,8 @@ std::string attribute(std::string_view name, std::string_view value)
 class Resources
 {
 public:
-    explicit Resources(const FCPXMLDocument &document)
+    explicit Resources(const FCPXMLDocument &document) : m_document(document)
     {
-        document.xmlDoc()->forEachElement([this](const XmlElement &element) {
-            if (const auto id = element.attribute("id"))
-                m_ids.emplace(*id);
-        });
         for (const XmlElement &format : document.resources().children("format"))
             m_formats.push_back(knownFormat(format));
         for (const MediaAsset &asset : document.assets()) {
@@ -89,6 +85,15 @@ public:
 
     std::string freshID()
     {
+        // Every id of the file, read once and only when a new element needs one: a walk of the
+        // whole tree, which a file already in the document never costs.
+        if (!m_idsRead) {
+            m_document.xmlDoc()->forEachElement([this](const XmlElement &element) {
+                if (const auto id = element.attribute("id"))
+                    m_ids.emplace(*id);
+            });
+            m_idsRead = true;
+        }
         while (m_ids.contains("r" + std::to_string(m_next)))
             ++m_next;
         std::string id = "r" + std::to_string(m_next++);
@@ -117,7 +122,9 @@ private:
         }
     }
 
-    std::unordered_set<std::string> m_ids;
+    const FCPXMLDocument &m_document;
+    bool m_idsRead = false;
+    std::unordered_set<std::string> m_ids; // the tree's once read, and those added
     std::vector<KnownFormat> m_formats;
     std::unordered_map<std::string, std::string> m_assetByPath;
     int64_t m_next = 1;
