@@ -138,7 +138,7 @@ void ContentView::setKeyboardOrder()
     // then the execute buttons. The cards are put after "Clear" as they come and go.
     const char *order[] = { "projectPicker", "closeDocumentButton", "feedbackButton", "aboutButton", "projectFilter",
                             "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "timecodeFixCheckBox",
-                            "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton", "addPairButton",
+                            "timecodeHelpButton", "browserFilter", "cancelMediaScanButton", "eventTable", "setReplacementButton", "addPairButton",
                             "clearQueueButton", "blockedPairLine", "executeSinglePairButton", "executeQueueButton" };
     QWidget *previous = nullptr;
     for (const char *name : order) {
