@@ -198,6 +198,11 @@ bool Workspace::canAddPair() const
         else
             replacement = replacement || m_selectedBrowserIDs.count(asset.id());
     }
+    // A media file on disk is a listed replacement too.
+    if (target && !replacement) {
+        for (const MediaAsset &file : filesNotInDocument(*m_document, m_mediaFiles))
+            replacement = replacement || m_selectedBrowserIDs.count(file.id());
+    }
     return (target && replacement) || (m_findAsset && m_replaceAsset);
 }
 

@@ -66,6 +66,10 @@ TEST_F(WorkspaceMediaTest, FilesOfAFolderAreReplacements)
     EXPECT_EQ(workspace.mediaFiles().size(), 3u);
     workspace.setSelectedProjectIDs({ "r3" });
     workspace.setSelectedBrowserIDs({ (media / "Sound/Sc\u00e8ne 1.wav").string() });
+    EXPECT_TRUE(workspace.canAddPair()) << "a selected file is a replacement for Add Pair";
+    workspace.tryAddSelectedToQueue();
+    ASSERT_EQ(workspace.queue().size(), 1u);
+    EXPECT_TRUE(workspace.queue().front().replacement.isOnDisk());
     workspace.setReplacementFromSelection();
     ASSERT_TRUE(workspace.replaceAsset());
     EXPECT_TRUE(workspace.replaceAsset()->isOnDisk());
