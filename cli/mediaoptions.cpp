@@ -2,30 +2,79 @@
 
 #include "mediascan.h"
 
+#include "unicodetext.h"
+
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <ostream>
+#include <unistd.h>
 
 namespace Quorvane::Cli {
+
+namespace {
+
+// "Reading media: 120 of 1,000 files" on one line of a terminal, once the scan has taken a second:
+// a large card is not mistaken for a hang, a short scan prints nothing.
+class ScanProgress
+{
+public:
+    explicit ScanProgress(std::ostream &err) : m_err(err), m_isTerminal(::isatty(STDERR_FILENO) == 1) { }
+    ~ScanProgress()
+    {
+        if (m_isShown)
+            m_err << "\r\033[K" << std::flush;
+    }
+
+    void operator()(size_t done, size_t total)
+    {
+        if (!m_isTerminal || std::chrono::steady_clock::now() - m_begin < std::chrono::seconds(1))
+            return;
+        m_isShown = true;
+        m_err << "\rReading media: " << done << " of " << total << " files" << std::flush;
+    }
+
+private:
+    std::ostream &m_err;
+    const bool m_isTerminal;
+    bool m_isShown = false;
+    const std::chrono::steady_clock::time_point m_begin = std::chrono::steady_clock::now();
+};
+
+} // namespace
 
 std::optional<std::vector<MediaAsset>> scanMediaOptions(const std::vector<std::string> &folders, const char *command,
                                                         std::ostream &err)
 {
-    std::vector<MediaAsset> files;
+    std::vector<std::filesystem::path> paths;
     for (const std::string &folder : folders) {
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) {
             err << "quorvane-cli " << command << ": --media names a folder; \u201C" << folder << "\u201D is not one\n";
             return std::nullopt;
         }
-        const std::atomic<bool> never = false;
-        const MediaScan scan = scanMediaFolders({ folder }, {}, never);
-        for (const ProbeFailure &failure : scan.failures)
-            err << "quorvane-cli " << command << ": passed over \u201C" << failure.path.string() << "\u201D: " << failure.reason << '\n';
-        if (scan.files.empty())
-            err << "quorvane-cli " << command << ": \u201C" << folder << "\u201D holds no media file that can be read\n";
-        for (const MediaProbe &probe : scan.files)
-            files.push_back(fileCandidate(probe));
+        paths.emplace_back(folder);
     }
+    if (paths.empty())
+        return std::vector<MediaAsset>();
+    const std::atomic<bool> never = false;
+    MediaScan scan;
+    {
+        ScanProgress progress(err);
+        scan = scanMediaFolders(paths, std::ref(progress), never);
+    }
+    for (const ProbeFailure &folder : scan.unreadableFolders)
+        err << "quorvane-cli " << command << ": could not read the folder \u201C" << readableText(folder.path.string()) << "\u201D: "
+            << folder.reason << '\n';
+    for (const ProbeFailure &failure : scan.failures)
+        err << "quorvane-cli " << command << ": passed over \u201C" << readableText(failure.path.string()) << "\u201D: " << failure.reason
+            << '\n';
+    if (scan.files.empty())
+        err << "quorvane-cli " << command << ": " << (folders.size() == 1 ? "\u201C" + folders.front() + "\u201D holds" : "the --media folders hold")
+            << " no media file that can be read\n";
+    std::vector<MediaAsset> files;
+    for (const MediaProbe &probe : scan.files)
+        files.push_back(fileCandidate(probe));
     return files;
 }
 

@@ -3,9 +3,11 @@
 
 #include "fileurl.h"
 #include "mediascan.h"
+#include "unicodetext.h"
 #include "workspace.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Quorvane {
 
@@ -113,28 +115,44 @@ void Workspace::finishScan(const std::filesystem::path &folder, MediaScan scan, 
     set(m_mediaScan, std::optional<MediaScanProgress>(), WorkspaceField::mediaScan);
     if (cancelled)
         return;
-    // A folder scanned again replaces what it gave before.
+    // A folder scanned again replaces what it gave before, and so does a folder that holds one
+    // scanned before: files are named by their folder's real path, so each is listed once.
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
     auto files = m_mediaFiles;
-    const std::string prefix = folder.lexically_normal().string();
+    const std::string prefix = (error ? folder.lexically_normal() : real).string();
     std::erase_if(files, [&prefix](const MediaAsset &file) {
         return file.id().compare(0, prefix.size(), prefix) == 0 && file.id().size() > prefix.size() && file.id()[prefix.size()] == '/';
     });
-    for (const MediaProbe &probe : scan.files)
-        files.push_back(fileCandidate(probe));
+    std::unordered_set<std::string> listed;
+    for (const MediaAsset &file : files)
+        listed.insert(file.id());
+    for (const MediaProbe &probe : scan.files) {
+        MediaAsset file = fileCandidate(probe);
+        if (listed.insert(file.id()).second)
+            files.push_back(std::move(file));
+    }
     if (std::find(m_mediaFolders.begin(), m_mediaFolders.end(), folder) == m_mediaFolders.end())
         m_mediaFolders.push_back(folder);
     set(m_mediaFiles, std::move(files), WorkspaceField::mediaFiles);
 
     std::optional<std::string> notice;
     const std::string name = quoted(folder.filename().empty() ? folder.string() : folder.filename().string());
-    if (scan.files.empty() && scan.failures.empty()) {
+    if (scan.files.empty() && scan.failures.empty() && scan.unreadableFolders.empty()) {
         notice = name + " holds no media files. Add the folder your camera cards or renders are in.";
-    } else if (!scan.failures.empty()) {
-        const ProbeFailure &first = scan.failures.front();
-        const size_t count = scan.failures.size();
-        notice = std::to_string(scan.files.size()) + (scan.files.size() == 1 ? " file" : " files") + " of " + name + " can be paired. "
-                + std::to_string(count) + (count == 1 ? " file" : " files") + " could not be read, such as "
-                + quoted(first.path.filename().string()) + ": " + first.reason + ".";
+    } else if (!scan.failures.empty() || !scan.unreadableFolders.empty()) {
+        std::string text = std::to_string(scan.files.size()) + (scan.files.size() == 1 ? " file" : " files") + " of " + name + " can be paired.";
+        if (const size_t count = scan.failures.size()) {
+            const ProbeFailure &first = scan.failures.front();
+            text += " " + std::to_string(count) + (count == 1 ? " file" : " files") + " could not be read, such as "
+                    + quoted(readableText(first.path.filename().string())) + ": " + first.reason + ".";
+        }
+        if (const size_t count = scan.unreadableFolders.size()) {
+            const ProbeFailure &first = scan.unreadableFolders.front();
+            text += " " + std::to_string(count) + (count == 1 ? " folder" : " folders") + " could not be read, such as "
+                    + quoted(readableText(first.path.string())) + ": " + first.reason + ".";
+        }
+        notice = std::move(text);
     }
     if (notice)
         set(m_mediaNotice, std::move(notice), WorkspaceField::mediaNotice);

@@ -47,6 +47,8 @@ struct FormatInfo
     std::optional<std::string> frameDuration;
     std::optional<int64_t> width;
     std::optional<int64_t> height;
+    std::optional<std::string> fieldOrder;
+    std::optional<std::string> colorSpace;
 };
 
 bool isEventClip(const XmlElement &element)
@@ -342,6 +344,8 @@ void FCPXMLDocument::extract()
             info.width = parseWholeInteger(*width);
         if (auto height = format.attribute("height"))
             info.height = parseWholeInteger(*height);
+        info.fieldOrder = optionalText(format, "fieldOrder");
+        info.colorSpace = optionalText(format, "colorSpace");
         formats[std::string(*id)] = std::move(info);
     }
 
@@ -369,6 +373,8 @@ void FCPXMLDocument::extract()
                 fields.frameDuration = found->second.frameDuration;
                 fields.width = found->second.width;
                 fields.height = found->second.height;
+                fields.fieldOrder = found->second.fieldOrder;
+                fields.colorSpace = found->second.colorSpace;
             }
         }
         fields.hasVideo = asset.attribute("hasVideo") == std::optional<std::string_view>("1");

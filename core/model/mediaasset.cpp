@@ -88,6 +88,24 @@ std::optional<ExactTime> MediaAsset::startTime() const
     return m.start ? readTime(*m.start) : ExactTime();
 }
 
+std::optional<ExactTime> MediaAsset::timecodeStart() const
+{
+    if (m.hasTimecode == false)
+        return std::nullopt;
+    const auto start = startTime();
+    if (m.hasTimecode == true || (start && !start->isZero()))
+        return start;
+    return std::nullopt;
+}
+
+bool MediaAsset::isStill() const
+{
+    if (!m.hasVideo || m.frameDuration)
+        return false;
+    const auto duration = durationTime();
+    return !duration || duration->isZero();
+}
+
 std::optional<ExactTime> MediaAsset::durationTime() const
 {
     return readOptional(m.duration);

@@ -22,6 +22,11 @@ struct MediaAssetFields
     std::optional<std::string> frameDuration;  // that format's, as written
     std::optional<int64_t> width;
     std::optional<int64_t> height;
+    std::optional<std::string> fieldOrder;     // that format's ("upper first"); none for progressive
+    std::optional<std::string> colorSpace;     // that format's ("1-1-1 (Rec. 709)")
+    // Whether a probe of the media found a timecode; nullopt when none was read (an asset of the
+    // document whose file was not probed).
+    std::optional<bool> hasTimecode;
     bool hasVideo = false;                     // `hasVideo="1"`
     bool hasAudio = false;                     // `hasAudio="1"`
     std::optional<int64_t> audioChannels;
@@ -48,6 +53,8 @@ public:
     const std::optional<std::string> &frameDuration() const { return m.frameDuration; }
     std::optional<int64_t> width() const { return m.width; }
     std::optional<int64_t> height() const { return m.height; }
+    const std::optional<std::string> &fieldOrder() const { return m.fieldOrder; }
+    const std::optional<std::string> &colorSpace() const { return m.colorSpace; }
     bool hasVideo() const { return m.hasVideo; }
     bool hasAudio() const { return m.hasAudio; }
     std::optional<int64_t> audioChannels() const { return m.audioChannels; }
@@ -67,6 +74,12 @@ public:
     // Its length; nullopt when `duration` is missing or does not read.
     std::optional<ExactTime> durationTime() const;
     std::optional<ExactTime> frameDurationTime() const;
+    // The media's start as evidence of its timecode; nullopt when nothing says the media has
+    // timecode. Final Cut Pro writes `start="0s"` for media without timecode, so a start of 0s
+    // counts as unknown unless a probe of the media found a timecode there.
+    std::optional<ExactTime> timecodeStart() const;
+    // A single picture: video without a frame rate and without length (Final Cut Pro's stills).
+    bool isStill() const;
 
     std::string displayName() const;        // name, or id when the name is empty
     bool fileExists() const;                // the online state; a folder counts

@@ -93,4 +93,82 @@ std::string searchKey(std::string_view text)
     return toUtf8(bare);
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[at], 0 when there is none (overlong forms,
+// surrogates and values past U+10FFFF are not valid).
+size_t utf8Sequence(std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    uint32_t value = 0;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        value = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        value = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(at + i) & 0x3f);
+    }
+    const uint32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (value < least[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+    return length;
+}
+
+void appendCodePoint(std::string &text, uint32_t value)
+{
+    if (value < 0x80) {
+        text += static_cast<char>(value);
+    } else if (value < 0x800) {
+        text += static_cast<char>(0xc0 | (value >> 6));
+        text += static_cast<char>(0x80 | (value & 0x3f));
+    } else {
+        text += static_cast<char>(0xe0 | (value >> 12));
+        text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (value & 0x3f));
+    }
+}
+
+} // namespace
+
+std::string readableText(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = utf8Sequence(bytes, at);
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (length == 0) {
+            // Latin-1's C1 range holds only control characters.
+            appendCodePoint(text, lead >= 0xa0 ? lead : 0xfffd);
+            ++at;
+            continue;
+        }
+        const bool isControl = (length == 1 && (lead < 0x20 || lead == 0x7f))
+                || (length == 2 && lead == 0xc2 && static_cast<unsigned char>(bytes[at + 1]) < 0xa0)
+                || (length == 3 && bytes.substr(at, 2) == "\xef\xbf" && static_cast<unsigned char>(bytes[at + 2]) >= 0xbe);
+        if (isControl)
+            appendCodePoint(text, 0xfffd);
+        else
+            text.append(bytes.substr(at, length));
+        at += length;
+    }
+    return text;
+}
+
 } // namespace Quorvane

@@ -17,4 +17,9 @@ std::string comparableName(std::string_view text);
 // case-folded, so "cafe" finds "Café" and "CAFÉ".
 std::string searchKey(std::string_view text);
 
+// Text that any XML 1.0 document and any JSON can hold, for showing bytes that came from outside
+// (a file name): valid UTF-8 is kept, a byte that is not part of valid UTF-8 is read as Latin-1
+// (the likeliest encoding of an old name), and control characters become U+FFFD.
+std::string readableText(std::string_view bytes);
+
 } // namespace Quorvane

@@ -68,6 +68,9 @@ Alignment alignmentOf(const FCPXMLDocument &document, const MediaAsset &source, 
         alignment.kind = AlignmentKind::shift;
         return alignment;
     }
+    // Without timecode on both sides, where the clips lie in the other media is not told by it.
+    if (!source.timecodeStart() || !replacement.timecodeStart())
+        return alignment;
     const auto extent = mediaExtentOf(replacement);
     const std::vector<MediaRange> ranges = useRanges(document, source.id());
     if (!extent || ranges.empty())

@@ -31,8 +31,8 @@ struct Alignment
 };
 
 // Keep when the starts are equal; shift when the two are of equal length (the same media with
-// another start); keep when every use lies within the replacement's media as it is; shift when
-// they lie within it only when moved; else unsure. An effects shot delivered with handles and a
+// another start); when both have timecode, keep when every use lies within the replacement's
+// media as it is and shift when they lie within it only when moved; else unsure. An effects shot delivered with handles and a
 // trimmed or consolidated copy keep; a proxy with its own timecode origin shifts.
 Alignment alignmentOf(const FCPXMLDocument &document, const MediaAsset &source, const MediaAsset &replacement);
 

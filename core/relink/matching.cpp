@@ -18,8 +18,12 @@ namespace Quorvane {
 
 namespace {
 
-TimecodeFit timecodeFit(const std::vector<MediaRange> &ranges, const MediaAsset &candidate)
+// Media without timecode has none to compare: its clips' times say nothing of where they lie in
+// another file's timecode.
+TimecodeFit timecodeFit(const MediaAsset &target, const std::vector<MediaRange> &ranges, const MediaAsset &candidate)
 {
+    if (!target.timecodeStart() || !candidate.timecodeStart())
+        return TimecodeFit::unknown;
     const auto extent = mediaExtentOf(candidate);
     if (ranges.empty() || !extent)
         return TimecodeFit::unknown;
@@ -149,7 +153,7 @@ Evidence evidence(const MediaAsset &target, const NameParts &targetName, const M
     found.name = fit.match;
     found.rule = fit.rule;
     found.isCameraCounter = fit.match != NameMatch::none && (targetName.isCameraCounter || candidateName.isCameraCounter);
-    found.timecode = timecodeFit(targetRanges, candidate);
+    found.timecode = timecodeFit(target, targetRanges, candidate);
     found.length = lengthFit(target, candidate);
     found.format = formatEvidence(target, candidate);
     found.reason = reasonFor(found, targetName, candidateName);
@@ -218,6 +222,10 @@ bool isSure(const std::vector<RankedCandidate> &ranked)
         return false;
     if (best.timecode == TimecodeFit::within)
         return true;
+    // Evidence against vetoes: a fitting name on media whose timecode lies elsewhere is another
+    // take of a counter name (a re-used card, another camera's 00001).
+    if (best.timecode == TimecodeFit::misses || best.timecode == TimecodeFit::overlaps)
+        return false;
     if (best.rule == NameRule::numberedSegment)
         return false; // where a segment lies in the whole only its timecode tells
     const bool coversIt = best.length == LengthFit::equal || best.length == LengthFit::longer;
@@ -247,13 +255,53 @@ struct TargetNames
     std::optional<NameParts> asFile;
 };
 
+// What probes of the document's own media files said of their timecode. Final Cut Pro writes
+// `start="0s"` for media without timecode, so an asset's 0s is a timecode only when the probe of
+// its file found one.
+class ProbedTimecode
+{
+public:
+    explicit ProbedTimecode(const std::vector<MediaAsset> &files)
+    {
+        for (const MediaAsset &file : files) {
+            if (file.fields().hasTimecode)
+                m_byPath.emplace(std::filesystem::path(file.id()).lexically_normal().string(), *file.fields().hasTimecode);
+        }
+    }
+
+    MediaAsset applied(const MediaAsset &asset) const
+    {
+        if (m_byPath.empty() || asset.isOnDisk() || asset.fields().hasTimecode || !asset.srcPath())
+            return asset;
+        const auto found = m_byPath.find(std::filesystem::path(*asset.srcPath()).lexically_normal().string());
+        if (found == m_byPath.end())
+            return asset;
+        MediaAssetFields fields = asset.fields();
+        fields.hasTimecode = found->second;
+        return MediaAsset(std::move(fields));
+    }
+
+    std::vector<MediaAsset> applied(std::vector<MediaAsset> assets) const
+    {
+        if (!m_byPath.empty()) {
+            for (MediaAsset &asset : assets)
+                asset = applied(asset);
+        }
+        return assets;
+    }
+
+private:
+    std::unordered_map<std::string, bool> m_byPath;
+};
+
 // The event's clips (every clip when the export has none besides the timeline's), then the media
 // files on disk that no asset of the document stands for already.
 std::vector<MediaAsset> candidatesOf(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
 {
-    std::vector<MediaAsset> candidates = document.eventOnlyAssets();
+    const ProbedTimecode probed(files);
+    std::vector<MediaAsset> candidates = probed.applied(document.eventOnlyAssets());
     if (candidates.empty())
-        candidates = document.assets();
+        candidates = probed.applied(document.assets());
     std::vector<MediaAsset> newFiles = filesNotInDocument(document, files);
     candidates.insert(candidates.end(), std::make_move_iterator(newFiles.begin()), std::make_move_iterator(newFiles.end()));
     return candidates;
@@ -278,15 +326,20 @@ std::vector<MediaAsset> filesNotInDocument(const FCPXMLDocument &document, const
     return result;
 }
 
-Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate)
+Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate,
+                     const std::vector<MediaAsset> &files)
 {
-    return evidence(target, TargetNames(target).against(candidate), candidate, nameParts(candidate.displayName()),
-                    useRanges(document, target.id()));
+    const ProbedTimecode probed(files);
+    const MediaAsset source = probed.applied(target);
+    const MediaAsset other = probed.applied(candidate);
+    return evidence(source, TargetNames(source).against(other), other, nameParts(other.displayName()),
+                    useRanges(document, source.id()));
 }
 
-std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target,
+std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &givenTarget,
                                             const std::vector<MediaAsset> &files)
 {
+    const MediaAsset target = ProbedTimecode(files).applied(givenTarget);
     const TargetNames targetNames(target);
     std::vector<RankedCandidate> ranked;
     std::optional<std::vector<MediaRange>> ranges;
@@ -320,7 +373,7 @@ MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<Media
 
     MatchResult result;
     std::set<std::pair<std::string, std::string>> proposed;
-    for (const MediaAsset &target : document.projectAssets()) {
+    for (const MediaAsset &target : ProbedTimecode(files).applied(document.projectAssets())) {
         if (target.fileExists())
             continue;
         const TargetNames targetNames(target);

@@ -76,8 +76,10 @@ struct MatchResult
 // The media files on disk that no asset of the document stands for (by its file's path).
 std::vector<MediaAsset> filesNotInDocument(const FCPXMLDocument &document, const std::vector<MediaAsset> &files);
 
-// The evidence for a target and a candidate (any two assets).
-Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate);
+// The evidence for a target and a candidate (any two assets). files (probed media files) tell
+// whether an asset whose `start` is 0s has timecode there.
+Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, const MediaAsset &candidate,
+                     const std::vector<MediaAsset> &files = {});
 
 // The candidates whose names fit a target and whose frame rates can take its place, best first.
 // files are media files on disk (fileCandidate records) that join the event's clips.

@@ -103,11 +103,26 @@ bool prefixAndDigits(std::string_view text, std::string_view prefix, size_t min)
 bool isCameraCounter(std::string_view name)
 {
     const std::string base = unicodeLowercase(name);
-    for (std::string_view prefix : { "img_", "mvi_", "dsc_", "dscf", "dscn", "dji_", "gopr", "c" }) {
+    for (std::string_view prefix : { "img_", "mvi_", "dsc_", "dscf", "dscn", "dji_", "gopr", "c", "zoom", "mah", "_mg_" }) {
         if (prefixAndDigits(base, prefix, 4))
             return true;
     }
-    if (prefixAndDigits(base, "gh", 6) || prefixAndDigits(base, "gx", 6))
+    if (prefixAndDigits(base, "gh", 6) || prefixAndDigits(base, "gx", 6) || (base.size() == 8 && prefixAndDigits(base, "p", 7)))
+        return true;
+    // Numbers alone: AVCHD's 00000.MTS, a recorder's 230514_001; a recorder's takes: T01,
+    // Take 3, TASCAM_0001 (and its TASCAM_0001S12 channels), R07_0001.
+    const bool digitsAndSeparators = base.size() >= 3 && std::all_of(base.begin(), base.end(), [](char c) {
+        return isDigit(c) || c == '_' || c == '-';
+    }) && isDigit(base.front()) && isDigit(base.back());
+    if (digitsAndSeparators)
+        return true;
+    if ((base.size() >= 3 && base.size() <= 5 && prefixAndDigits(base, "t", 2)) || prefixAndDigits(base, "take", 1)
+        || prefixAndDigits(base, "take ", 1) || prefixAndDigits(base, "take_", 1) || prefixAndDigits(base, "take-", 1))
+        return true;
+    if (base.rfind("tascam_", 0) == 0 && base.size() >= 11 && digitsToEnd(base.substr(0, 11), 7, 4)
+        && std::all_of(base.begin() + 11, base.end(), [](char c) { return isDigit(c) || c == 's'; }))
+        return true;
+    if (base.size() == 8 && base[0] == 'r' && isDigit(base[1]) && isDigit(base[2]) && base[3] == '_' && digitsToEnd(base, 4, 4))
         return true;
     // P2: four digits, then two letters or digits ("0001AB").
     return base.size() == 6 && digitsToEnd(base.substr(0, 4), 0, 4) && isAlnum(base[4]) && isAlnum(base[5]);

@@ -33,9 +33,11 @@ struct NameParts
 
 NameParts nameParts(std::string_view displayName);
 
-// Camera counter names (C0001, IMG_0001, MVI_0001, DSC_0001, DSCF0001, DSCN0001, GOPR0001,
-// GH010001, GX010001, DJI_0001, P2's 0001AB): every card repeats them, so the name alone never
-// tells one take from another. The name is compared as written, in any case.
+// Counter names, which every card and device repeats, so that the name alone never tells one take
+// from another: cameras' (C0001, IMG_0001, MVI_0001, DSC_0001, DSCF0001, DSCN0001, GOPR0001,
+// GH010001, GX010001, DJI_0001, MAH00001, P1000001, _MG_0001, P2's 0001AB), numbers alone (AVCHD's
+// 00001, a recorder's 230514_001) and sound recorders' (ZOOM0001, TASCAM_0001, R07_0001, T01,
+// Take 3). The name is compared as written, in any case.
 bool isCameraCounter(std::string_view base);
 
 // The rule's word for the editor ("proxy", "consolidated copy", …) and for JSON ("proxy",

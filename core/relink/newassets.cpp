@@ -6,6 +6,7 @@
 
 #include "fcpxmltime.h"
 #include "fileurl.h"
+#include "unicodetext.h"
 
 #include <charconv>
 #include <filesystem>
@@ -22,6 +23,8 @@ struct KnownFormat
     std::optional<ExactTime> frameDuration;
     std::optional<int64_t> width;
     std::optional<int64_t> height;
+    std::optional<std::string> fieldOrder;
+    std::optional<std::string> colorSpace;
 };
 
 std::optional<int64_t> wholeNumber(std::optional<std::string_view> text)
@@ -36,8 +39,13 @@ std::optional<int64_t> wholeNumber(std::optional<std::string_view> text)
 KnownFormat knownFormat(const XmlElement &format)
 {
     const auto frame = format.attribute("frameDuration");
+    auto text = [&format](const char *name) {
+        const auto value = format.attribute(name);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    };
     return { std::string(format.attribute("id").value_or("")), frame ? readTime(*frame) : std::nullopt,
-             wholeNumber(format.attribute("width")), wholeNumber(format.attribute("height")) };
+             wholeNumber(format.attribute("width")), wholeNumber(format.attribute("height")), text("fieldOrder"),
+             text("colorSpace") };
 }
 
 std::string normalPath(std::string_view path)
@@ -77,7 +85,9 @@ public:
     {
         const auto frame = file.frameDurationTime();
         for (const KnownFormat &format : m_formats) {
-            if (format.frameDuration == frame && format.width == file.width() && format.height == file.height())
+            // A format says how the picture is to be read: an interlaced or HLG file needs its own.
+            if (format.frameDuration == frame && format.width == file.width() && format.height == file.height()
+                && format.fieldOrder == file.fieldOrder() && format.colorSpace == file.colorSpace())
                 return format.id;
         }
         return std::nullopt;
@@ -146,10 +156,14 @@ std::string formatMarkup(const std::string &id, const MediaAsset &file)
     std::string markup = "<format" + attribute("id", id);
     if (const auto frame = file.frameDurationTime())
         markup += attribute("frameDuration", writeTime(*frame).value_or(*file.frameDuration()));
+    if (file.fieldOrder())
+        markup += attribute("fieldOrder", *file.fieldOrder());
     if (file.width())
         markup += attribute("width", std::to_string(*file.width()));
     if (file.height())
         markup += attribute("height", std::to_string(*file.height()));
+    if (file.colorSpace())
+        markup += attribute("colorSpace", *file.colorSpace());
     return markup + "/>";
 }
 
@@ -195,7 +209,8 @@ std::vector<PlannedAsset> planNewAssets(const FCPXMLDocument &document, const st
         PlannedAsset asset;
         asset.path = file.id();
         const std::filesystem::path path(file.id());
-        asset.name = path.stem().string();
+        // The name is shown and written as XML; the exact bytes of the path stay in `src`.
+        asset.name = readableText(path.stem().string());
         asset.src = fileURL(path);
         if (auto existing = resources->assetOf(file.id())) {
             asset.id = std::move(*existing);
@@ -207,7 +222,8 @@ std::vector<PlannedAsset> planNewAssets(const FCPXMLDocument &document, const st
             if (!asset.formatID) {
                 asset.formatID = resources->freshID();
                 asset.formatMarkup = formatMarkup(*asset.formatID, file);
-                resources->addFormat({ *asset.formatID, file.frameDurationTime(), file.width(), file.height() });
+                resources->addFormat({ *asset.formatID, file.frameDurationTime(), file.width(), file.height(), file.fieldOrder(),
+                                       file.colorSpace() });
             }
         }
         asset.id = resources->freshID();

@@ -72,7 +72,14 @@ std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const Med
                                    + " \u2014 nothing is written; add its folder again.",
                            true);
     }
-    if (!replacement.isOnDisk() && source.formatID() != replacement.formatID()) {
+    if (replacement.isOnDisk()) {
+        // Its format is written with its asset, from what the file says.
+        const bool sameFormat = source.frameDurationTime() == replacement.frameDurationTime() && source.width() == replacement.width()
+                && source.height() == replacement.height() && source.fieldOrder() == replacement.fieldOrder()
+                && source.colorSpace() == replacement.colorSpace();
+        if (!sameFormat)
+            found.emplace_back(WarningKind::format, "Format metadata differs but is defined in XML — safe to proceed.", false);
+    } else if (source.formatID() != replacement.formatID()) {
         // The replacement's format is looked up by exact identifier anywhere in the document.
         const bool defined = document.xmlDoc() && document.hasFormat(replacement.formatID().value_or(""));
         if (defined)

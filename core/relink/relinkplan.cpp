@@ -255,8 +255,16 @@ private:
             UseCoverage coverage;
             std::optional<std::string> problem;
             int problems = 0;
+            const MediaAsset *silent = nullptr;
+            const MediaAsset *blank = nullptr;
             for (size_t slot : m_pairUses[i]) {
                 const Use &use = m_uses[slot];
+                const MediaAsset &endsOn = m_plan.pairs[use.lastPair].replacement;
+                const MediaAsset &source = m_plan.pairs[i].source;
+                if (source.hasAudio() && !endsOn.hasAudio() && plays(use.reference.element, "audio"))
+                    silent = &endsOn;
+                if (source.hasVideo() && !endsOn.hasVideo() && plays(use.reference.element, "video"))
+                    blank = &endsOn;
                 if (use.problem) {
                     if (!problem)
                         problem = use.problem;
@@ -272,11 +280,31 @@ private:
                     addToCoverage(coverage, *range, **extent);
             }
             appendCoverageWarnings(m_plan.warnings[i], coverage);
+            if (blank) {
+                m_plan.warnings[i].emplace_back(WarningKind::format,
+                                                inQuotes(blank->displayName()) + " has no video, and these clips show video —"
+                                                " Final Cut Pro would show nothing.", true);
+            }
+            if (silent) {
+                m_plan.warnings[i].emplace_back(WarningKind::audio,
+                                                inQuotes(silent->displayName()) + " has no audio — the sound of these clips will be silent.",
+                                                false);
+            }
             if (problem) {
                 const std::string more = problems > 1 ? " (" + std::to_string(problems - 1) + " more clips alike)" : "";
                 m_plan.warnings[i].emplace_back(WarningKind::timing, *problem + more, true);
             }
         }
+    }
+
+    // Whether a use plays its media's video or audio: a clip's `video` or `audio` only its own
+    // kind, an element with `srcEnable` only the kind it enables.
+    static bool plays(const XmlElement &use, std::string_view kind)
+    {
+        if (use.hasName("video") || use.hasName("audio"))
+            return use.hasName(kind);
+        const auto enabled = use.attribute("srcEnable");
+        return !enabled || *enabled == "all" || *enabled == kind;
     }
 
     void describeChanges()

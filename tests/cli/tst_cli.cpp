@@ -126,8 +126,9 @@ TEST_F(CliTest, MatchListsTheSurePairsAndTheChoices)
     EXPECT_EQ(pairs[0]["source"], "r10");
     EXPECT_EQ(pairs[0]["replacement"], "r20");
     EXPECT_EQ(pairs[0]["rule"], "sameNameOtherExtension");
-    EXPECT_EQ(pairs[0]["reason"], "Same name, other file type (.MXF); same timecode; longer.");
-    EXPECT_EQ(pairs[0]["evidence"]["timecode"], "within");
+    // Both start at 0s, which is what Final Cut Pro writes for media without timecode.
+    EXPECT_EQ(pairs[0]["reason"], "Same name, other file type (.MXF); timecode unknown; longer.");
+    EXPECT_EQ(pairs[0]["evidence"]["timecode"], "unknown");
     EXPECT_EQ(pairs[0]["evidence"]["length"], "longer");
     EXPECT_EQ(pairs[0]["evidence"]["format"]["frameRate"], true);
     EXPECT_EQ(pairs[0]["alignment"]["kind"], "keep");
@@ -146,7 +147,7 @@ TEST_F(CliTest, MatchListsTheSurePairsAndTheChoices)
 
     const CliRun text = run({ "match", input().string() });
     ASSERT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("A001C003.mov (r10) -> a001c003.mxf (r20)\n    reason: Same name, other file type (.MXF); same timecode; longer.\n"),
+    EXPECT_NE(text.out.find("A001C003.mov (r10) -> a001c003.mxf (r20)\n    reason: Same name, other file type (.MXF); timecode unknown; longer.\n"),
               std::string::npos) << text.out;
     EXPECT_NE(text.out.find("1 target needs a choice"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("    A001C004.mov (r22): Same name; timecode overlaps in part; shorter; audio differs.\n"), std::string::npos) << text.out;

@@ -87,7 +87,7 @@ TEST(MediaScan, WalksFoldersAndCanBeCancelled)
     writeFile(files / "Card A/.A001C003.mov", "hidden");
     writeFile(files / "Library.fcpbundle/Media/inside.mov", "bundle");
     std::vector<std::string> found;
-    for (const auto &path : mediaFilesIn(files.folder()))
+    for (const auto &path : mediaFilesIn({ files.folder() }).files)
         found.push_back(path.lexically_relative(files.folder()).string());
     EXPECT_EQ(found, (std::vector<std::string> { "Broken/Cut Short.mov", "Card A/A001C003.mov", "Card A/Drop Frame 2997.mov",
                                                  "Card B/B002C001.mxf", "Phone/IMG_0001.mp4", "Sound/Sc\u00e8ne 1.wav",
@@ -111,7 +111,7 @@ TEST(MediaScan, WalksFoldersAndCanBeCancelled)
     EXPECT_TRUE(stopped.isCancelled);
     EXPECT_EQ(stopped.files.size() + stopped.failures.size(), 2u);
 
-    EXPECT_TRUE(mediaFilesIn(files / "Nowhere").empty()) << "a folder that is not there holds nothing";
+    EXPECT_TRUE(mediaFilesIn({ files / "Nowhere" }).files.empty()) << "a folder that is not there holds nothing";
 }
 
 TEST(MediaScan, AFileIsACandidateByItsPath)

@@ -55,8 +55,10 @@ TEST(NewAssets, RelinkToFilesWritesAssetsAndAFormat)
     const RelinkRun run = runRelink(document, { MatchPair(asset(document, "r2"), camera), MatchPair(asset(document, "r3"), sound) },
                                     RelinkOptions {});
     ASSERT_TRUE(run.isWritten);
-    for (const auto &warnings : run.plan.warnings)
-        EXPECT_TRUE(warnings.empty()) << warnings.front().message;
+    EXPECT_EQ(messagesOf(run.plan.warnings[0]),
+              std::vector<std::string> { "Format metadata differs but is defined in XML \u2014 safe to proceed." })
+            << "320x240 is not the clip's 1920x1080";
+    EXPECT_TRUE(run.plan.warnings[1].empty());
 
     const std::string folderURL = fileURL(standardMedia().folder());
     const std::string expectedResources = R"(
@@ -216,7 +218,7 @@ TEST(NewAssets, RealExportsRelinkedToFilesStayValid)
         const MediaAsset file = fileCandidate(*probeMediaFile(made / name).probe);
         const std::string original = document.xmlDoc()->serialise();
         const RelinkRun run = runRelink(document, { MatchPair(*target, file) }, RelinkOptions { TimecodeMode::keep });
-        ASSERT_TRUE(run.isWritten) << (run.plan.warnings.front().empty() ? "" : run.plan.warnings.front().back().message);
+        ASSERT_TRUE(run.isWritten) << (run.plan.warnings.front().empty() ? "" : run.plan.warnings.front().front().message);
         const std::string written = document.xmlDoc()->serialise();
 
         std::multiset<std::string> before = linesOf(original);

@@ -123,11 +123,12 @@ private slots:
         QTRY_VERIFY(chooser->isVisible());
         QAbstractItemModel *rows = chooser->table()->model();
         QCOMPARE(rows->rowCount(), 2);
-        QCOMPARE(rows->index(0, ChooserTableModel::timecode).data().toString(), QStringLiteral("\u2713 same"));
+        // Starts of 0s are what Final Cut Pro writes for media without timecode: no evidence.
+        QCOMPARE(rows->index(0, ChooserTableModel::timecode).data().toString(), QStringLiteral("? unknown"));
         QCOMPARE(rows->index(0, ChooserTableModel::reason).data().toString(),
-                 QStringLiteral("Same name, other file type (.MXF); same timecode; longer."));
+                 QStringLiteral("Same name, other file type (.MXF); timecode unknown; longer."));
         QCOMPARE(rows->index(0, ChooserTableModel::timecode).data(ChooserTableModel::VerdictRole).toInt(),
-                 static_cast<int>(ChooserTableModel::Verdict::good));
+                 static_cast<int>(ChooserTableModel::Verdict::unknown));
         // Marks stay readable on the table's background in any theme.
         const QColor base = chooser->table()->palette().color(QPalette::Base);
         for (int column = ChooserTableModel::name; column <= ChooserTableModel::audio; ++column) {
@@ -356,7 +357,7 @@ private slots:
         QueuePairCard *first = cards.first();
         QCOMPARE(first->width(), 220);
         QVERIFY(!first->hasHard());
-        QCOMPARE(first->findChildren<QWidget *>("warningLine").size(), 2); // timecode offset, shorter
+        QCOMPARE(first->findChildren<QWidget *>("warningLine").size(), 3); // timecode offset, shorter, no audio
         auto *remove = child(first, "removePairButton");
         QCOMPARE(remove->accessibleName(), QStringLiteral("Remove pair"));
         remove->click();

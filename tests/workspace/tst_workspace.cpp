@@ -651,8 +651,9 @@ TEST_F(WorkspaceTest, EveryHardBlockStopsASinglePairAndChainsAreJudgedWhereTheyE
     workspace.setRepairTimecode(false);
     EXPECT_FALSE(workspace.canExecuteSinglePair()) << "without it none does: rates alike, but blocked";
     const auto warnings = workspace.warningsOf(asset("r10"), asset("r22"));
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_EQ(warnings.back().kind, WarningKind::coverage);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const ReplaceWarning &w) {
+        return w.kind == WarningKind::coverage && w.isHard;
+    }));
 
     // r11 to r22 (both start near 3600s) then r22 to r20 (starts at 0s): with the fix the chain
     // moves r11's clip to r20's media, and the first pair says so.
