@@ -39,7 +39,7 @@ int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &e
             { "projectAssets", project },
             { "eventOnlyAssets", event },
         };
-        out << report.dump(2) << '\n';
+        out << jsonText(report) << '\n';
         return exitOK;
     }
 

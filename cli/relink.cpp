@@ -127,7 +127,7 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
             pairs[i]["reason"] = match.pairs[i].evidence.reason;
             pairs[i]["evidence"] = evidenceJson(match.pairs[i].evidence);
         }
-        out << nlohmann::json { { "pairs", pairs }, { "choices", choicesJson(match.choices) } }.dump(2) << '\n';
+        out << jsonText({ { "pairs", pairs }, { "choices", choicesJson(match.choices) } }) << '\n';
         return exitOK;
     }
     if (match.pairs.empty() && match.choices.empty())
@@ -223,7 +223,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     }
     if (!run.isWritten) {
         if (options.json)
-            out << report.dump(2) << '\n';
+            out << jsonText(report) << '\n';
         err << "quorvane-cli relink: refused, a queued pair has a hard block; nothing was written\n";
         return exitHardBlock;
     }
@@ -249,7 +249,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         reportFile.emplace(options.report);
         if (const auto failure = reportFile->write([&text](const auto &sink) { sink(text); })) {
             if (options.json)
-                out << report.dump(2) << '\n';
+                out << jsonText(report) << '\n';
             err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
                 << "; nothing was written\n";
             return exitWriteFailed;
@@ -262,7 +262,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
             failure = outputFile.commit(options.force);
         if (failure) {
             if (options.json)
-                out << report.dump(2) << '\n';
+                out << jsonText(report) << '\n';
             std::error_code ignored;
             const bool exists = std::filesystem::exists(output, ignored);
             err << "quorvane-cli relink: could not write \u201C" << output.string() << "\u201D: " << *failure
@@ -283,7 +283,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     if (options.dryRun)
         report["dryRun"] = true;
     if (options.json) {
-        out << report.dump(2) << '\n';
+        out << jsonText(report) << '\n';
     } else if (options.dryRun) {
         out << "Dry run: " << count << " instances would be updated";
         if (!remaps.empty())

@@ -26,6 +26,11 @@ size_t displayWidth(const std::string &text)
 
 } // namespace
 
+std::string jsonText(const nlohmann::json &json)
+{
+    return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json assetJson(const MediaAsset &asset)
 {
     return {

@@ -13,6 +13,10 @@
 
 namespace Quorvane::Cli {
 
+// The JSON as printed: indented, and with any text that is not UTF-8 (an old file name) made
+// readable rather than refused.
+std::string jsonText(const nlohmann::json &json);
+
 nlohmann::json assetJson(const MediaAsset &asset);
 // A pair with its warnings (asked once of the document, with the timecode fix as applied) and how
 // its timecode is handled.

@@ -146,6 +146,17 @@ void appendCodePoint(std::string &text, uint32_t value)
 
 } // namespace
 
+bool isValidUTF8(std::string_view bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = utf8Sequence(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string readableText(std::string_view bytes)
 {
     std::string text;

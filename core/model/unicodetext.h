@@ -21,5 +21,6 @@ std::string searchKey(std::string_view text);
 // (a file name): valid UTF-8 is kept, a byte that is not part of valid UTF-8 is read as Latin-1
 // (the likeliest encoding of an old name), and control characters become U+FFFD.
 std::string readableText(std::string_view bytes);
+bool isValidUTF8(std::string_view bytes);
 
 } // namespace Quorvane

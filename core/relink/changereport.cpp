@@ -1,6 +1,7 @@
 #include "changereport.h"
 
 #include "timelineshift.h"
+#include "unicodetext.h"
 
 #include <cstdio>
 #include <ctime>
@@ -9,8 +10,10 @@ namespace Quorvane {
 
 namespace {
 
-std::string jsonString(const std::string &text)
+std::string jsonString(const std::string &given)
 {
+    // JSON is UTF-8: a path that is not (an old file name) is given readable.
+    const std::string text = isValidUTF8(given) ? given : readableText(given);
     std::string out = "\"";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -3,11 +3,15 @@
 // to generated files that still validate against their DTD.
 
 #include "fcpxmltime.h"
+#include "matching.h"
 #include "mediafiles.h"
 #include "mediascan.h"
 #include "relinkqueue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <set>
 
@@ -249,4 +253,144 @@ TEST(NewAssets, RealExportsRelinkedToFilesStayValid)
         ++relinked;
     }
     EXPECT_GT(relinked, 10);
+}
+
+namespace {
+
+// An offline timeline of a shoot: a phone clip (Final Cut Pro writes start 0s for media without
+// timecode), an AVCHD counter name, a sound recordist's track and a camera clip with sound.
+const std::string shootTimeline = fcpxml(
+        "<format id=\"r1\" frameDuration=\"1/25s\" width=\"320\" height=\"240\"/>\n"
+        "<format id=\"r2\" frameDuration=\"1/30s\" width=\"320\" height=\"240\"/>\n"
+        "<format id=\"r3\" frameDuration=\"1/25s\" width=\"320\" height=\"240\" colorSpace=\"9-18-9 (Rec. 2020 HLG)\"/>\n"
+        "<asset id=\"p\" name=\"IMG_0010\" start=\"0s\" duration=\"10s\" hasVideo=\"1\" format=\"r2\" hasAudio=\"1\" audioChannels=\"2\" audioRate=\"48000\">"
+        "<media-rep kind=\"original-media\" src=\"file:///Volumes/Phone/IMG_0010.MOV\"/></asset>\n"
+        "<asset id=\"a\" name=\"00001\" start=\"36000s\" duration=\"5s\" hasVideo=\"1\" format=\"r1\">"
+        "<media-rep kind=\"original-media\" src=\"file:///Volumes/AVCHD/00001.MOV\"/></asset>\n"
+        "<asset id=\"b\" name=\"Boom 1\" start=\"35990s\" duration=\"1s\" hasAudio=\"1\" audioChannels=\"1\" audioRate=\"48000\">"
+        "<media-rep kind=\"original-media\" src=\"file:///Volumes/Sound/Boom%201.mxf\"/></asset>\n"
+        "<asset id=\"c\" name=\"A001C009\" start=\"36000s\" duration=\"2s\" hasVideo=\"1\" format=\"r3\" hasAudio=\"1\" audioChannels=\"2\" audioRate=\"48000\">"
+        "<media-rep kind=\"original-media\" src=\"file:///Volumes/Gone/A001C009.mov\"/></asset>\n",
+        "<asset-clip ref=\"p\" offset=\"0s\" start=\"2s\" duration=\"1s\"/>\n"
+        "<asset-clip ref=\"a\" offset=\"1s\" start=\"36001s\" duration=\"1s\"/>\n"
+        "<asset-clip ref=\"b\" offset=\"2s\" start=\"35990s\" duration=\"1s\"/>\n"
+        "<asset-clip ref=\"c\" offset=\"3s\" start=\"36000s\" duration=\"1s\"/>\n");
+
+MediaFiles &shootCards()
+{
+    static MediaFiles files;
+    static const bool made = [] {
+        const std::string picture = "-f lavfi -i testsrc=size=320x240:rate=";
+        return files.make("Other Phone/IMG_0010.MOV", picture + "30 -t 3 -c:v libx264 -pix_fmt yuv420p")
+                && files.make("Card B/00001.MOV", picture + "25 -t 8 -timecode 14:00:00:00 -c:v prores_ks -profile:v 0")
+                && files.make("Sound/Boom 1.mxf", "-f lavfi -i sine=sample_rate=48000 -t 1 -timecode 09:59:50:00 -c:a pcm_s24le -f mxf_opatom")
+                && files.make("Card A/A001C009.mov", picture + "25 -t 2 -timecode 10:00:00:00 -c:v prores_ks -profile:v 0"
+                                                               " -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc")
+                && files.make("Card A/A001C009 50i.mov", picture + "25 -t 2 -timecode 10:00:00:00 -vf setfield=tff -flags +ildct+ilme -top 1"
+                                                                   " -c:v prores_ks -profile:v 0 -color_primaries bt2020 -color_trc arib-std-b67"
+                                                                   " -colorspace bt2020nc")
+                && files.make("Stills/Logo.png", picture + "25 -frames:v 1");
+    }();
+    EXPECT_TRUE(made);
+    return files;
+}
+
+std::vector<MediaAsset> scanned(const MediaFiles &files)
+{
+    const std::atomic<bool> never = false;
+    std::vector<MediaAsset> candidates;
+    for (const MediaProbe &probe : scanMediaFolders({ files.folder() }, {}, never).files)
+        candidates.push_back(fileCandidate(probe));
+    return candidates;
+}
+
+} // namespace
+
+// What a file does not say is no evidence, and evidence against a name vetoes it: another phone's
+// IMG_0010 and another card's 00001 are choices, never sure; the recordist's track is sure by its
+// timecode and keeps its clip where it is.
+TEST(NewAssets, FilesAreJudgedByWhatTheySay)
+{
+    FCPXMLDocument document;
+    document.loadData(shootTimeline);
+    MediaFiles &files = shootCards();
+    const MatchResult match = matchTargets(document, scanned(files));
+    std::map<std::string, std::string> decided;
+    for (const SurePair &sure : match.pairs)
+        decided[sure.pair.source.id()] = "sure " + std::filesystem::path(sure.pair.replacement.id()).filename().string() + " "
+                + alignmentKey(sure.alignment.kind);
+    for (const TargetChoice &choice : match.choices)
+        decided[choice.target.id()] = "choice " + std::filesystem::path(choice.candidates.front().asset.id()).filename().string();
+    EXPECT_EQ(decided["p"], "choice IMG_0010.MOV") << "no timecode on either side, another length";
+    EXPECT_EQ(decided["a"], "choice 00001.MOV") << "a counter name whose timecode lies elsewhere";
+    EXPECT_EQ(decided["b"], "sure Boom 1.mxf keep");
+    EXPECT_EQ(decided["c"], "sure A001C009.mov keep");
+    for (const TargetChoice &choice : match.choices) {
+        if (choice.target.id() == "p") {
+            EXPECT_EQ(choice.candidates.front().evidence.timecode, TimecodeFit::unknown);
+        }
+        if (choice.target.id() == "a") {
+            EXPECT_EQ(choice.candidates.front().evidence.timecode, TimecodeFit::misses);
+        }
+    }
+
+    std::vector<MatchPair> sure;
+    for (const SurePair &pair : match.pairs)
+        sure.push_back(pair.pair);
+    const RelinkRun run = runRelink(document, sure, RelinkOptions {});
+    ASSERT_TRUE(run.isWritten);
+    const std::string written = document.xmlDoc()->serialise();
+    EXPECT_NE(written.find("offset=\"2s\" start=\"35990s\""), std::string::npos) << "the boom's clip stays on its sound";
+}
+
+// Files are judged as event clips are: a format that differs, a replacement without sound for a
+// clip that plays sound (a warning), one without pictures for a clip that shows them (a block).
+TEST(NewAssets, FilesGetTheFindingsOfClips)
+{
+    FCPXMLDocument document;
+    document.loadData(shootTimeline);
+    MediaFiles &files = shootCards();
+    const auto fileAt = [&files](const std::string &name) { return fileCandidate(*probeMediaFile(files / name).probe); };
+    const std::string silent = "\u201CA001C009.mov\u201D has no audio \u2014 the sound of these clips will be silent.";
+    EXPECT_EQ(messagesOf(pairWarnings(document, MatchPair(asset(document, "c"), fileAt("Card A/A001C009.mov")), RelinkOptions {})),
+              std::vector<std::string> { silent });
+    EXPECT_EQ(messagesOf(pairWarnings(document, MatchPair(asset(document, "c"), fileAt("Card A/A001C009 50i.mov")), RelinkOptions {})),
+              (std::vector<std::string> { "Format metadata differs but is defined in XML \u2014 safe to proceed.",
+                                          "\u201CA001C009 50i.mov\u201D has no audio \u2014 the sound of these clips will be silent." }));
+    const auto noPicture = pairWarnings(document, MatchPair(asset(document, "c"), fileAt("Sound/Boom 1.mxf")), RelinkOptions {});
+    EXPECT_TRUE(std::any_of(noPicture.begin(), noPicture.end(), [](const ReplaceWarning &warning) {
+        return warning.isHard && warning.message == "\u201CBoom 1.mxf\u201D has no video, and these clips show video \u2014 Final Cut Pro would show nothing.";
+    }));
+}
+
+// The assets and formats written for what the files say: a format is reused only when rate, size,
+// field order and colour agree; an interlaced file gets its field order, a still an asset of no
+// length; the output validates against its DTD.
+TEST(NewAssets, WrittenFormatsSayHowThePictureIsRead)
+{
+    FCPXMLDocument document;
+    document.loadData(shootTimeline);
+    MediaFiles &files = shootCards();
+    const auto fileAt = [&files](const std::string &name) { return fileCandidate(*probeMediaFile(files / name).probe); };
+    const auto planned = planNewAssets(document, { MatchPair(asset(document, "c"), fileAt("Card A/A001C009.mov")),
+                                                   MatchPair(asset(document, "a"), fileAt("Card A/A001C009 50i.mov")),
+                                                   MatchPair(asset(document, "p"), fileAt("Stills/Logo.png")) });
+    ASSERT_EQ(planned.size(), 3u);
+    EXPECT_EQ(planned[0].formatID, std::optional<std::string>("r3")) << "the progressive HLG format fits";
+    EXPECT_EQ(planned[1].formatMarkup, "<format id=\"r5\" frameDuration=\"1/25s\" fieldOrder=\"upper first\" width=\"320\" height=\"240\" "
+                                       "colorSpace=\"9-18-9 (Rec. 2020 HLG)\"/>");
+    EXPECT_EQ(planned[2].formatMarkup, "<format id=\"r7\" width=\"320\" height=\"240\"/>");
+    EXPECT_NE(planned[2].assetMarkup.find("start=\"0s\" duration=\"0s\" hasVideo=\"1\" format=\"r7\" videoSources=\"1\">"), std::string::npos)
+            << planned[2].assetMarkup;
+
+    // Written into the export, the result is valid FCPXML.
+    const RelinkRun run = runRelink(document, { MatchPair(asset(document, "c"), fileAt("Card A/A001C009 50i.mov")) },
+                                    RelinkOptions {});
+    ASSERT_TRUE(run.isWritten) << messagesOf(run.plan.warnings[0]).front();
+    const std::filesystem::path dtd = corpusDtd("1_11");
+    if (!std::filesystem::exists(dtd) || std::system("command -v xmllint >/dev/null") != 0)
+        GTEST_SKIP() << "no DTD beside the checkout, or no xmllint";
+    const std::filesystem::path output = files / "out.fcpxml";
+    writeFile(output, document.xmlDoc()->serialise());
+    EXPECT_EQ(std::system(("xmllint --noout --dtdvalid '" + dtd.string() + "' '" + output.string() + "' 2>/dev/null").c_str()), 0);
 }
