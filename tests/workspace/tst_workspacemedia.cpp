@@ -61,9 +61,16 @@ TEST_F(WorkspaceMediaTest, FilesOfAFolderAreReplacements)
     EXPECT_NE(workspace.resultData()->find("<asset id=\"r5\" name=\"A001C003\""), std::string::npos);
     EXPECT_EQ(workspace.relinkChanges().back().element, "asset");
 
-    // Scanned again, a folder replaces what it gave; pairing by hand works as with event clips.
+    // Scanned again, a folder replaces what it gave, and so does the folder that holds it, or the
+    // same folder by another path: each file is listed once. Pairing by hand works as with event
+    // clips.
     workspace.addMediaFolder(media / "Card A");
     EXPECT_EQ(workspace.mediaFiles().size(), 3u);
+    workspace.addMediaFolder(media / "Card A/../Card A");
+    workspace.addMediaFolder(media.folder());
+    EXPECT_EQ(std::count_if(workspace.mediaFiles().begin(), workspace.mediaFiles().end(),
+                            [&camera](const MediaAsset &file) { return file.id() == camera; }),
+              1);
     workspace.setSelectedProjectIDs({ "r3" });
     workspace.setSelectedBrowserIDs({ (media / "Sound/Sc\u00e8ne 1.wav").string() });
     EXPECT_TRUE(workspace.canAddPair()) << "a selected file is a replacement for Add Pair";
