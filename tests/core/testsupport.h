@@ -120,18 +120,21 @@ private:
     std::filesystem::path m_path;
 };
 
-// The real exports beside the checkout (../shared/fcpxml-corpus), when they are there: each plain
-// file and each bundle's Info.fcpxml, sorted. Empty in a clone without them.
+// The real exports beside the checkout (../shared/fcpxml-corpus and ../shared/fcpxml-corpus-2),
+// when they are there: each plain file and each bundle's Info.fcpxml, sorted. Empty in a clone
+// without them.
 inline std::vector<std::filesystem::path> corpusExports()
 {
-    const std::filesystem::path folder = std::filesystem::path(QUORVANE_FIXTURES) / "../../../shared/fcpxml-corpus";
     std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".fcpxml")
-            files.push_back(entry.path());
-        else if (entry.path().extension() == ".fcpxmld" && std::filesystem::exists(entry.path() / "Info.fcpxml"))
-            files.push_back(entry.path() / "Info.fcpxml");
+    for (const char *corpus : { "fcpxml-corpus", "fcpxml-corpus-2" }) {
+        const std::filesystem::path folder = std::filesystem::path(QUORVANE_FIXTURES) / "../../../shared" / corpus;
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".fcpxml")
+                files.push_back(entry.path());
+            else if (entry.path().extension() == ".fcpxmld" && std::filesystem::exists(entry.path() / "Info.fcpxml"))
+                files.push_back(entry.path() / "Info.fcpxml");
+        }
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -72,6 +72,13 @@ std::string describe(const std::vector<ReplaceWarning> &warnings)
     return text;
 }
 
+// The findings of an asset's uses against its own media: what a copy of it must find too.
+std::vector<ReplaceWarning> ownFindings(const FCPXMLDocument &document, const std::string &id)
+{
+    const MediaAsset &asset = assetWithID(document, id);
+    return planRelink(document, { MatchPair(asset, asset) }, RelinkOptions {}).warnings.front();
+}
+
 // Calls test for every project of every export that loads, with the copies of its used assets
 // added; where is the export and project, for messages.
 void forEachProject(const std::function<void(const std::string &where, FCPXMLDocument &, const Copies &)> &test)
@@ -107,7 +114,9 @@ TEST(RealExports, RelinkingToAnIdenticalCopyChangesOnlyTheReferences)
             ++pairs;
             const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
             const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions {});
-            EXPECT_TRUE(plan.warnings.front().empty()) << describe(plan.warnings.front());
+            // Only what the export says of its own media (a transition reaching past a clip's
+            // media in a hand-written file) is found again.
+            EXPECT_EQ(describe(plan.warnings.front()), describe(ownFindings(document, id)));
             for (const PlannedValue &value : plan.values)
                 EXPECT_STREQ(value.attribute, "ref");
             all.push_back(pair);
@@ -136,7 +145,8 @@ TEST(RealExports, RelinkingToACopyTenHoursLaterWithTheFixWarnsOnlyOfTheOffset)
             const MatchPair pair(assetWithID(document, id), assetWithID(document, copy));
             const RelinkPlan plan = planRelink(document, { pair }, RelinkOptions {});
             const auto &warnings = plan.warnings.front();
-            ASSERT_EQ(warnings.size(), 1u) << describe(warnings);
+            const auto own = ownFindings(document, id);
+            ASSERT_EQ(warnings.size(), own.size() + 1) << describe(warnings);
             EXPECT_EQ(warnings.front().kind, WarningKind::timecode);
             all.push_back(pair);
         }
