@@ -22,14 +22,17 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         setLoadError(std::string(error.what()));
         return;
     }
-    if (!run.isWritten) {
+    if (!run.isWritten && !run.isUnchanged) {
         reviewPair(run.plan.pairs[*run.plan.firstBlockedPair()]);
         return;
     }
-    keepResult(run.changes);
-    if (run.count > 0) {
+    if (run.isWritten && run.count > 0) {
+        keepResult(run.changes);
         m_resultMessage = "Successfully updated " + std::to_string(run.count) + " instances.";
+    } else if (run.count > 0) {
+        m_resultMessage = "Nothing was changed: these clips already use their replacements.";
     } else {
+        // Nothing is kept as a result: there is nothing new to save.
         std::string names;
         for (const MatchPair &pair : pairs)
             names += (names.empty() ? "\u201C" : ", \u201C") + pair.source.displayName() + "\u201D";

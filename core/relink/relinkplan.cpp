@@ -10,6 +10,7 @@
 #include "timelineshift.h"
 #include "usecoverage.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Quorvane {
@@ -80,11 +81,9 @@ public:
         for (size_t i = 0; i < pairCount; ++i)
             m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
         if (m_document.xmlDoc() && m_document.sequence()) {
-            m_plan.newAssets = planNewAssets(m_document, m_plan.pairs);
-            for (const PlannedAsset &asset : m_plan.newAssets)
-                m_fileAsset.emplace(asset.path, asset.id);
             collectUses();
             movePairs();
+            planFileAssets();
             planValues();
             judgeCoverage();
             describeChanges();
@@ -141,6 +140,20 @@ private:
             target.insert(target.end(), moved.begin(), moved.end());
             m_pairUses[i] = std::move(moved);
         }
+    }
+
+    // The assets of the files that pairs with uses lead to: a pair whose target no clip uses would
+    // only add an asset that nothing names.
+    void planFileAssets()
+    {
+        std::vector<MatchPair> used;
+        for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
+            if (!m_pairUses[i].empty())
+                used.push_back(m_plan.pairs[i]);
+        }
+        m_plan.newAssets = planNewAssets(m_document, used);
+        for (const PlannedAsset &asset : m_plan.newAssets)
+            m_fileAsset.emplace(asset.path, asset.id);
     }
 
     // Whether a pair's uses move: as the options say, in automatic mode as the editor chose for
@@ -394,6 +407,17 @@ private:
 bool RelinkPlan::isBlocked() const
 {
     return firstBlockedPair().has_value();
+}
+
+bool RelinkPlan::changesAnything() const
+{
+    for (const PlannedAsset &asset : newAssets) {
+        if (asset.isNew())
+            return true;
+    }
+    return std::any_of(values.begin(), values.end(), [](const PlannedValue &value) {
+        return value.isInserted || value.element.attribute(value.attribute) != std::optional<std::string_view>(value.value);
+    });
 }
 
 std::optional<size_t> RelinkPlan::firstBlockedPair() const

@@ -69,6 +69,9 @@ struct RelinkPlan
     int count = 0;
 
     bool isBlocked() const;
+    // Whether writing it would change a byte: a value that differs from the tree's, or an asset
+    // to add. A relink of pairs whose targets no clip uses, or that ran before, changes nothing.
+    bool changesAnything() const;
     // The first pair with a hard finding.
     std::optional<size_t> firstBlockedPair() const;
 };

@@ -50,6 +50,11 @@ RelinkRun runRelink(FCPXMLDocument &document, std::vector<MatchPair> pairs, cons
     run.plan = planRelink(document, std::move(pairs), options);
     if (run.plan.isBlocked())
         return run;
+    if (!run.plan.changesAnything()) {
+        run.isUnchanged = true;
+        run.count = run.plan.count;
+        return run;
+    }
     writePlan(document, run.plan);
     run.isWritten = true;
     run.count = run.plan.count;

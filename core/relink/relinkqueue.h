@@ -24,17 +24,19 @@ std::string cleanFileName(const std::string &name);
 std::string relinkedFileName(const std::string &projectName);
 
 // What a run of a queue did: its plan (which says whether it was blocked), and when it was
-// written, how many elements changed and what.
+// written, how many elements changed and what. A run that changes nothing counts the elements its
+// pairs found, writes nothing and says so (isUnchanged).
 struct RelinkRun
 {
     RelinkPlan plan;
     bool isWritten = false;
+    bool isUnchanged = false; // not blocked, but nothing to write: no clip moves, no asset is added
     int count = 0;
     std::vector<RelinkChange> changes;
 };
 
-// Plans the pairs and, unless a pair is blocked, writes the plan into the document's tree (the
-// caller serialises it). Throws FCPXMLError when nothing is loaded.
+// Plans the pairs and, unless a pair is blocked or the plan changes nothing, writes the plan into
+// the document's tree (the caller serialises it). Throws FCPXMLError when nothing is loaded.
 RelinkRun runRelink(FCPXMLDocument &document, std::vector<MatchPair> pairs, const RelinkOptions &options);
 
 } // namespace Quorvane

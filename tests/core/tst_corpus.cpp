@@ -152,7 +152,7 @@ TEST(RealExports, RelinkingToACopyTenHoursLaterWithTheFixWarnsOnlyOfTheOffset)
         }
         // All of them in one queue: written, and what is written loads again.
         const RelinkRun run = runRelink(document, all, RelinkOptions {});
-        EXPECT_TRUE(run.isWritten) << where;
+        EXPECT_EQ(run.isWritten, !all.empty()) << where << ": a queue that changes nothing writes nothing";
         XmlParseError error;
         EXPECT_TRUE(XmlTree::parse(document.xmlDoc()->serialise(), &error)) << where << ": " << error.message;
     });
