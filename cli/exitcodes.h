@@ -10,6 +10,7 @@ enum ExitCode : int {
     exitHardBlock = 3,    // refused: a queued pair has a hard block; nothing written
     exitWriteFailed = 4,  // the output could not be written; nothing was written
     exitReportFailed = 5, // the relinked file was written, its change report could not be
+    exitNothingToChange = 6, // no element would change (pairs that move no clip, remaps that rewrite no source); nothing written
 };
 
 } // namespace Quorvane::Cli

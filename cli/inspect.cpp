@@ -9,8 +9,9 @@ namespace Quorvane::Cli {
 
 int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
+    CommandOutput output("inspect", options.json, out, err);
     FCPXMLDocument document;
-    if (const int failed = loadDocument(document, options.file, options.project, "inspect", err))
+    if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
 
     const std::vector<MediaAsset> projectAssets = document.projectAssets();

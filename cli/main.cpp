@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "commands.h"
 #include "exitcodes.h"
 #include "quorvaneversion.h"
@@ -10,10 +11,21 @@ using namespace Quorvane::Cli;
 
 int main(int argc, char **argv)
 {
+    // An interrupted write leaves no temporary file beside the output.
+    Quorvane::removeTemporaryFilesOnSignals();
     CLI::App app("quorvane-cli: relinks the clips of a Final Cut Pro timeline to new media by rewriting an exported FCPXML file.");
-    app.footer("Exit codes: 0 done, 1 the input could not be loaded, 2 usage error, 3 refused because a queued\n"
-               "pair has a hard block (nothing written), 4 the output could not be written (nothing written),\n"
-               "5 the relinked file was written but its --report could not be.");
+    app.footer("Exit codes:\n"
+               "  0  done\n"
+               "  1  the input could not be loaded\n"
+               "  2  usage error: a wrong argument, an unknown identifier, an unreadable --pair file, a --media\n"
+               "     folder that is not there, an unknown --project, a --remap folder that is a URL, relative,\n"
+               "     given twice, its own new folder or holds no media of the document, an -o or --report that\n"
+               "     is a folder, FIFO, device or socket, or -o and --report naming one file; nothing written\n"
+               "  3  refused: a queued pair has a hard block; nothing written\n"
+               "  4  the output (or the --report) could not be written; nothing written\n"
+               "  5  the relinked file was written, but its --report could not be put in place\n"
+               "  6  nothing to change: no clip would move and no source be remapped; nothing written\n"
+               "With --json, every exit after the arguments are read prints one JSON object on stdout.");
     app.set_version_flag("--version", "quorvane-cli " QUORVANE_VERSION);
     app.require_subcommand(1);
 

@@ -2,12 +2,14 @@
 
 #include "mediascan.h"
 
+#include "fileurl.h"
 #include "unicodetext.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <unistd.h>
 
 namespace Quorvane::Cli {
@@ -93,14 +95,62 @@ std::optional<MediaAsset> fileForPair(const std::string &path, std::string &prob
     return fileCandidate(*result.probe);
 }
 
-std::optional<FolderRemap> parseRemap(const std::string &text, std::string &problem)
+namespace {
+
+// A folder of --remap as paths compare: NFC, without "." and ".." and a trailing "/".
+std::string folderKey(const std::string &folder)
 {
-    const size_t at = text.find('=');
-    if (at == std::string::npos || at == 0 || at + 1 == text.size()) {
-        problem = "--remap expects OLD_FOLDER=NEW_FOLDER, got \u201C" + text + "\u201D";
-        return std::nullopt;
+    std::string key = std::filesystem::path(folder).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return composedText(key);
+}
+
+// Why a side of --remap is no absolute folder path; nullopt when it is one.
+std::optional<std::string> folderProblem(const std::string &folder)
+{
+    if (folder.find("://") != std::string::npos || folder.rfind("file:", 0) == 0) {
+        std::string problem = "--remap takes folder paths, not URLs: \u201C" + folder + "\u201D";
+        if (const auto path = mediaPathFromSource(folder); path && !path->empty() && path->front() == '/')
+            problem += " (as a path: \u201C" + *path + "\u201D)";
+        return problem;
     }
-    return FolderRemap { text.substr(0, at), text.substr(at + 1) };
+    if (folder.empty() || folder.front() != '/')
+        return "--remap takes absolute folder paths; \u201C" + folder + "\u201D is relative";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::vector<FolderRemap>> parseRemaps(const std::vector<std::string> &texts, std::string &problem)
+{
+    std::vector<FolderRemap> remaps;
+    std::set<std::string> olds;
+    for (const std::string &text : texts) {
+        const size_t at = text.find('=');
+        if (at == std::string::npos || at == 0 || at + 1 == text.size()) {
+            problem = "--remap expects OLD_FOLDER=NEW_FOLDER, got \u201C" + text + "\u201D";
+            return std::nullopt;
+        }
+        FolderRemap remap { text.substr(0, at), text.substr(at + 1) };
+        for (const std::string *side : { &remap.from, &remap.to }) {
+            if (auto found = folderProblem(*side)) {
+                problem = std::move(*found);
+                return std::nullopt;
+            }
+        }
+        const std::string from = folderKey(remap.from);
+        if (from == folderKey(remap.to)) {
+            problem = "--remap moves \u201C" + remap.from + "\u201D onto itself";
+            return std::nullopt;
+        }
+        if (!olds.insert(from).second) {
+            problem = "--remap gives \u201C" + remap.from + "\u201D more than once; give each old folder one new one";
+            return std::nullopt;
+        }
+        remaps.push_back(std::move(remap));
+    }
+    return remaps;
 }
 
 } // namespace Quorvane::Cli

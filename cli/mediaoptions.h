@@ -20,7 +20,9 @@ std::optional<std::vector<MediaAsset>> scanMediaOptions(const std::vector<std::s
 // cannot be read.
 std::optional<MediaAsset> fileForPair(const std::string &path, std::string &problem);
 
-// "OLD=NEW" of --remap; nullopt with the problem for a text without "=" or with an empty side.
-std::optional<FolderRemap> parseRemap(const std::string &text, std::string &problem);
+// The "OLD=NEW" of --remap options; nullopt with the problem for a text without "=" or with an
+// empty side, a side that is a URL or a relative path, an OLD given twice (in NFC) and an OLD
+// that is its NEW.
+std::optional<std::vector<FolderRemap>> parseRemaps(const std::vector<std::string> &texts, std::string &problem);
 
 } // namespace Quorvane::Cli

@@ -1,9 +1,10 @@
 #include "asciitext.h"
 #include "atomicfile.h"
-#include "matching.h"
+#include "commandoutput.h"
 #include "commands.h"
-#include "mediaoptions.h"
 #include "exitcodes.h"
+#include "matching.h"
+#include "mediaoptions.h"
 #include "relinkqueue.h"
 #include "report.h"
 
@@ -103,16 +104,37 @@ std::optional<bool> reportIsJson(const std::string &file)
     return std::nullopt;
 }
 
+// Whether two outputs name one file, links followed.
+bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
+{
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+}
+
+std::string quoted(const std::string &text)
+{
+    return "\u201C" + text + "\u201D";
+}
+
+// Why a pair of a run that changes nothing changes nothing.
+std::string whyUnchanged(const MatchPair &pair, int uses)
+{
+    if (uses == 0)
+        return "no clip of the timeline uses " + quoted(pair.source.displayName()) + " (" + pair.source.id() + ")";
+    return "its clips already use " + quoted(pair.replacement.displayName());
+}
+
 } // namespace
 
 int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
+    CommandOutput output("match", options.json, out, err);
     FCPXMLDocument document;
-    if (const int failed = loadDocument(document, options.file, options.project, "match", err))
+    if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
     const auto files = scanMediaOptions(options.media, "match", err);
     if (!files)
-        return exitUsage;
+        return output.fail(exitUsage, "--media names a folder that is not there; nothing was matched");
     // Sure pairs are judged as `relink` would apply them by default (timecode as each pair's
     // evidence says), as one queue; the targets the evidence cannot decide are listed for a choice.
     const MatchResult match = matchTargets(document, *files);
@@ -127,8 +149,8 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
             pairs[i]["reason"] = match.pairs[i].evidence.reason;
             pairs[i]["evidence"] = evidenceJson(match.pairs[i].evidence);
         }
-        out << jsonText({ { "pairs", pairs }, { "choices", choicesJson(match.choices) } }) << '\n';
-        return exitOK;
+        output.json() = { { "pairs", pairs }, { "choices", choicesJson(match.choices) } };
+        return output.finish(exitOK);
     }
     if (match.pairs.empty() && match.choices.empty())
         out << "No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip"
@@ -141,38 +163,29 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
 
 int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err)
 {
+    CommandOutput output("relink", options.json, out, err);
+    nlohmann::json &json = output.json();
     const std::optional<bool> reportAsJson = options.report.empty() ? std::optional<bool>(false) : reportIsJson(options.report);
-    if (!reportAsJson) {
-        err << "quorvane-cli relink: --report writes JSON or CSV; name a file ending in .json or .csv\n";
-        return exitUsage;
-    }
+    if (!reportAsJson)
+        return output.fail(exitUsage, "--report writes JSON or CSV; name a file ending in .json or .csv");
     FCPXMLDocument document;
-    if (const int failed = loadDocument(document, options.file, options.project, "relink", err))
+    if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
 
-    std::vector<FolderRemap> remaps;
-    for (const std::string &text : options.remaps) {
-        std::string problem;
-        std::optional<FolderRemap> remap = parseRemap(text, problem);
-        if (!remap) {
-            err << "quorvane-cli relink: " << problem << '\n';
-            return exitUsage;
-        }
-        remaps.push_back(std::move(*remap));
-    }
+    std::string problem;
+    const std::optional<std::vector<FolderRemap>> remaps = parseRemaps(options.remaps, problem);
+    if (!remaps)
+        return output.fail(exitUsage, problem);
     const auto files = scanMediaOptions(options.media, "relink", err);
     if (!files)
-        return exitUsage;
+        return output.fail(exitUsage, "--media names a folder that is not there; nothing was written");
 
     std::vector<MatchPair> queue;
     const AssetIndex assets = indexAssets(document);
     for (const std::string &text : options.pairs) {
-        std::string problem;
         std::optional<MatchPair> pair = parsePair(assets, *files, text, problem);
-        if (!pair) {
-            err << "quorvane-cli relink: " << problem << '\n';
-            return exitUsage;
-        }
+        if (!pair)
+            return output.fail(exitUsage, problem);
         if (!isQueued(queue, pair->source.id(), pair->replacement.id()))
             queue.push_back(std::move(*pair));
     }
@@ -187,114 +200,156 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
             if (!isSourceQueued(queue, choice.target.id()))
                 choices.push_back(std::move(choice));
         }
+        json["choices"] = choicesJson(choices);
     }
-    if (queue.empty() && remaps.empty()) {
-        printChoices(err, choices);
-        err << "quorvane-cli relink: nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID, --auto-match or --remap\n";
-        return exitUsage;
+    if (options.pairs.empty() && !options.autoMatch && remaps->empty())
+        return output.fail(exitUsage, "nothing to relink; give --pair SOURCE_ID=REPLACEMENT_ID, --auto-match or --remap");
+
+    // Where the results go, refused before anything is done: a folder, FIFO, device or socket is
+    // never replaced, not even with --force, and the report never takes the relinked file's place.
+    const std::filesystem::path outputPath = options.output.empty()
+            ? defaultOutput(options.file, relinkedFileName(document.projectName()))
+            : std::filesystem::path(options.output);
+    const OutputTarget target = outputTarget(outputPath);
+    if (target.refusal)
+        return output.fail(exitUsage, "refused to write " + quoted(outputPath.string()) + ": " + *target.refusal + "; nothing was written");
+    std::optional<OutputTarget> reportTarget;
+    if (!options.report.empty()) {
+        reportTarget = outputTarget(options.report);
+        if (reportTarget->refusal)
+            return output.fail(exitUsage, "refused to write the report " + quoted(options.report) + ": " + *reportTarget->refusal
+                                                  + "; nothing was written");
+        if (isSameFile(reportTarget->path, target.path))
+            return output.fail(exitUsage, "-o and --report name the same file " + quoted(options.report)
+                                                  + "; the report would replace the relinked file");
+    }
+
+    // A remap that moves nothing of this project is a typing error, said before anything is done.
+    const RemapPlan remapPreview = planRemap(document, *remaps);
+    for (size_t i = 0; i < remaps->size(); ++i) {
+        const bool moves = std::any_of(remapPreview.sources.begin(), remapPreview.sources.end(),
+                                       [i](const RemappedSource &source) { return source.remapIndex == i; });
+        if (moves)
+            continue;
+        std::string line = "--remap: no media file of the document lies under " + quoted((*remaps)[i].from);
+        if (const auto nearest = nearestMediaFolder(document, (*remaps)[i].from))
+            line += "; did you mean " + quoted(*nearest) + "?";
+        return output.fail(exitUsage, line);
     }
 
     const TimecodeMode mode = options.timecode == "shift" ? TimecodeMode::shift
             : options.timecode == "keep"                 ? TimecodeMode::keep
                                                          : TimecodeMode::automatic;
-    const bool hasPairs = !queue.empty();
     RelinkRun run;
-    if (!hasPairs)
-        run.isWritten = true;
-    else
+    if (!queue.empty())
         run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode });
-    // Sources are remapped once the pairs are written: a pair never depends on where a file is.
-    const RemapPlan remap = planRemap(document, remaps);
     const std::vector<MatchPair> &pairs = run.plan.pairs;
     const auto &findings = run.plan.warnings;
-    const std::filesystem::path output = options.output.empty()
-            ? defaultOutput(options.file, relinkedFileName(document.projectName()))
-            : std::filesystem::path(options.output);
-
-    nlohmann::json report = { { "pairs", pairsJson(run.plan) }, { "count", nullptr }, { "output", nullptr } };
-    if (options.autoMatch)
-        report["choices"] = choicesJson(choices);
-    if (!remaps.empty())
-        report.update(remapJson(remap, options.allowMissing));
+    json["pairs"] = pairsJson(run.plan);
+    json["count"] = nullptr;
+    json["output"] = nullptr;
     if (!options.json) {
         for (size_t i = 0; i < pairs.size(); ++i)
             printPair(out, document, pairs[i], findings[i], run.plan.alignments[i]);
         printChoices(out, choices);
     }
-    if (!run.isWritten) {
-        if (options.json)
-            out << jsonText(report) << '\n';
-        err << "quorvane-cli relink: refused, a queued pair has a hard block; nothing was written\n";
-        return exitHardBlock;
-    }
+    if (run.plan.isBlocked())
+        return output.fail(exitHardBlock, "refused, a queued pair has a hard block; nothing was written");
 
+    // Sources are remapped once the pairs are written: a pair never depends on where a file is.
+    const RemapPlan remap = planRemap(document, *remaps);
+    if (!remaps->empty())
+        json.update(remapJson(remap, options.allowMissing));
     std::vector<RelinkChange> changes = run.changes;
     const std::vector<RelinkChange> remapped = writeRemap(remap, options.allowMissing);
     changes.insert(changes.end(), remapped.begin(), remapped.end());
-    if (!options.json) {
-        for (const RemappedSource &source : remap.sources) {
-            if (!source.exists && !options.allowMissing)
-                err << "quorvane-cli relink: not remapped, no file at \u201C" << source.newPath << "\u201D (" << source.assetName
-                    << ", " << source.assetID << "); --allow-missing remaps it anyway\n";
-        }
+    for (const RemappedSource &source : remap.sources) {
+        if (!source.exists && !options.allowMissing)
+            output.say("not remapped, no file at " + quoted(source.newPath) + " (" + source.assetName + ", " + source.assetID
+                       + "); --allow-missing remaps it anyway");
     }
+
+    // Pairs that move no clip: said one by one; when nothing at all changes, nothing is written.
+    std::vector<std::string> unchanged;
+    nlohmann::json unchangedJson = nlohmann::json::array();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (run.plan.useCounts[i] > 0 && !run.isUnchanged)
+            continue;
+        const std::string why = whyUnchanged(pairs[i], run.plan.useCounts[i]);
+        unchanged.push_back(pairs[i].source.id() + " -> " + pairs[i].replacement.id() + ": " + why);
+        unchangedJson.push_back({ { "source", pairs[i].source.id() }, { "replacement", pairs[i].replacement.id() }, { "reason", why } });
+    }
+    if (!unchangedJson.empty())
+        json["unchanged"] = unchangedJson;
+    if (!run.isWritten && remapped.empty()) {
+        std::string line = "nothing to change; nothing was written";
+        for (const std::string &pair : unchanged)
+            line += "\n  " + pair;
+        if (pairs.empty() && options.autoMatch)
+            line += choices.empty() ? "\n  no offline clip of the timeline has a replacement that is sure"
+                                    : "\n  " + std::to_string(choices.size()) + (choices.size() == 1 ? " target needs" : " targets need")
+                            + " a choice: give --pair SOURCE_ID=REPLACEMENT_ID for each";
+        if (!remaps->empty())
+            line += "\n  no media file is at its new place" + std::string(options.allowMissing ? "" : " (--allow-missing remaps them anyway)");
+        return output.fail(exitNothingToChange, line);
+    }
+    for (const std::string &pair : unchanged)
+        output.say("left out, it changes nothing: " + pair);
+
     const int count = run.count;
     // The report is prepared first and put in place last, so that a failure leaves either
     // nothing written or (exit 5) the relinked file without its report. It is derived from this
     // run: an older one of the same name is replaced.
     std::optional<AtomicFile> reportFile;
-    if (!options.report.empty()) {
+    if (reportTarget) {
         const ReportHeader header { options.file, document.projectName(), reportDateNow(), options.timecode };
         const std::string text = *reportAsJson ? changeReportJson(changes, header) : changeReportCsv(changes);
-        reportFile.emplace(options.report);
-        if (const auto failure = reportFile->write([&text](const auto &sink) { sink(text); })) {
-            if (options.json)
-                out << jsonText(report) << '\n';
-            err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
-                << "; nothing was written\n";
-            return exitWriteFailed;
-        }
+        reportFile.emplace(reportTarget->path);
+        if (const auto failure = reportFile->write([&text](const auto &sink) { sink(text); }))
+            return output.fail(exitWriteFailed, "could not write the report " + quoted(options.report) + ": " + *failure + "; nothing was written");
     }
     if (!options.dryRun) {
-        AtomicFile outputFile(output);
+        AtomicFile outputFile(target.path);
         auto failure = outputFile.write([&document](const auto &sink) { document.xmlDoc()->serialise(sink); });
         if (!failure)
             failure = outputFile.commit(options.force);
         if (failure) {
-            if (options.json)
-                out << jsonText(report) << '\n';
             std::error_code ignored;
-            const bool exists = std::filesystem::exists(output, ignored);
-            err << "quorvane-cli relink: could not write \u201C" << output.string() << "\u201D: " << *failure
-                << (exists && !options.force ? " (--force replaces an existing file)" : "") << "; nothing was written\n";
-            return exitWriteFailed;
+            const bool exists = std::filesystem::exists(target.path, ignored);
+            return output.fail(exitWriteFailed, "could not write " + quoted(outputPath.string()) + ": " + *failure
+                                                        + (exists && !options.force ? " (--force replaces an existing file)" : "")
+                                                        + "; nothing was written");
         }
     }
     if (reportFile) {
         if (const auto failure = reportFile->commit(true)) {
-            err << "quorvane-cli relink: could not write the report \u201C" << options.report << "\u201D: " << *failure
-                << (options.dryRun ? "; nothing was written\n" : "; the relinked file was written\n");
-            return options.dryRun ? exitWriteFailed : exitReportFailed;
+            const int code = options.dryRun ? exitWriteFailed : exitReportFailed;
+            if (!options.dryRun) {
+                json["count"] = count;
+                json["output"] = outputPath.string();
+            }
+            return output.fail(code, "could not write the report " + quoted(options.report) + ": " + *failure
+                                             + (options.dryRun ? "; nothing was written" : "; the relinked file was written"));
         }
     }
 
-    report["count"] = count;
-    report["output"] = output.string();
+    json["count"] = count;
+    json["output"] = outputPath.string();
     if (options.dryRun)
-        report["dryRun"] = true;
-    if (options.json) {
-        out << jsonText(report) << '\n';
-    } else if (options.dryRun) {
+        json["dryRun"] = true;
+    if (options.json)
+        return output.finish(exitOK);
+    if (options.dryRun) {
         out << "Dry run: " << count << " instances would be updated";
-        if (!remaps.empty())
+        if (!remaps->empty())
             out << " and " << remapped.size() << " media sources remapped";
-        out << " in " << output.string() << "; nothing was written.\n";
+        out << " in " << outputPath.string() << "; nothing was written.\n";
     } else {
-        if (hasPairs || remaps.empty())
+        if (!pairs.empty())
             out << "Successfully updated " << count << " instances.\n";
-        if (!remaps.empty())
+        if (!remaps->empty())
             out << "Remapped " << remapped.size() << " of " << remap.sources.size() << " media sources.\n";
-        out << "Wrote " << output.string() << '\n';
+        out << "Wrote " << outputPath.string() << '\n';
     }
     return exitOK;
 }

@@ -210,31 +210,28 @@ void printChoices(std::ostream &out, const std::vector<TargetChoice> &choices)
     }
 }
 
-int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project,
-                 const char *command, std::ostream &err)
+int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project, CommandOutput &output)
 {
     try {
         document.load(std::filesystem::path(file));
     } catch (const std::exception &error) {
-        err << error.what() << '\n';
-        return exitLoadFailed;
+        return output.fail(exitLoadFailed, error.what(), true);
     }
     if (project.empty())
         return exitOK;
     const auto &names = document.projectNames();
     const auto found = std::find(names.begin(), names.end(), project);
     if (found == names.end()) {
-        err << "quorvane-cli " << command << ": no project named \u201C" << project << "\u201D; the file holds:";
+        std::string line = "no project named \u201C" + project + "\u201D; the file holds:";
         for (const std::string &name : names)
-            err << "\n  " << name;
-        err << '\n';
-        return exitUsage;
+            line += "\n  " + name;
+        output.json()["projects"] = names;
+        return output.fail(exitUsage, line);
     }
     try {
         document.selectProject(static_cast<size_t>(found - names.begin()));
     } catch (const std::exception &error) {
-        err << error.what() << '\n';
-        return exitLoadFailed;
+        return output.fail(exitLoadFailed, error.what(), true);
     }
     return exitOK;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandoutput.h"
 #include "fcpxmldocument.h"
 #include "matching.h"
 #include "matchpair.h"
@@ -41,9 +42,8 @@ void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPai
 void printChoices(std::ostream &out, const std::vector<TargetChoice> &choices);
 
 // Loads a file as the application does and selects the named project (the first when empty).
-// Returns exitOK, or the exit code after printing the reason on err: the application's message
+// Returns exitOK, or the exit code after output has said the reason: the application's message
 // when loading fails, the project names when none has that name.
-int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project,
-                 const char *command, std::ostream &err);
+int loadDocument(FCPXMLDocument &document, const std::string &file, const std::string &project, CommandOutput &output);
 
 } // namespace Quorvane::Cli

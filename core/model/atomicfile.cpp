@@ -1,6 +1,9 @@
 #include "atomicfile.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -8,6 +11,53 @@
 #include <unistd.h>
 
 namespace Quorvane {
+
+namespace {
+
+// The temporary files that exist now, for a signal handler to remove: a fixed table of pointers
+// that the handler only reads (unlink is safe to call from a handler; nothing here allocates).
+constexpr size_t temporarySlots = 32;
+std::array<std::atomic<const char *>, temporarySlots> temporaries {};
+
+void remember(const char *path)
+{
+    for (auto &slot : temporaries) {
+        const char *empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path))
+            return;
+    }
+}
+
+void forget(const char *path)
+{
+    for (auto &slot : temporaries) {
+        const char *expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+extern "C" void removeTemporariesAndEnd(int signal)
+{
+    for (auto &slot : temporaries) {
+        if (const char *path = slot.load())
+            ::unlink(path);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+void removeTemporaryFilesOnSignals()
+{
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction action {};
+        action.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 AtomicFile::AtomicFile(std::filesystem::path path) : m_path(std::move(path))
 {
@@ -20,12 +70,15 @@ AtomicFile::AtomicFile(std::filesystem::path path) : m_path(std::move(path))
     }
     ::close(fd);
     m_temporary = pattern;
+    remember(m_temporary.c_str());
 }
 
 AtomicFile::~AtomicFile()
 {
-    if (!m_temporary.empty())
+    if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
+        forget(m_temporary.c_str());
+    }
 }
 
 std::optional<std::string> AtomicFile::write(const ContentProducer &produce)
@@ -111,13 +164,41 @@ std::optional<std::string> AtomicFile::commit(bool replaceExisting)
     }
     if (error != 0)
         return std::string(std::strerror(error));
+    forget(m_temporary.c_str());
     m_temporary.clear();
     return std::nullopt;
 }
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path &path, const ContentProducer &produce,
+OutputTarget outputTarget(const std::filesystem::path &path)
+{
+    OutputTarget target { path, std::nullopt };
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+        if (!error)
+            target.path = resolved;
+    }
+    struct stat status {};
+    if (::stat(target.path.c_str(), &status) != 0)
+        return target; // nothing there yet: a new file
+    if (S_ISDIR(status.st_mode))
+        target.refusal = "it is a folder";
+    else if (S_ISFIFO(status.st_mode))
+        target.refusal = "it is a FIFO";
+    else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        target.refusal = "it is a device";
+    else if (S_ISSOCK(status.st_mode))
+        target.refusal = "it is a socket";
+    return target;
+}
+
+std::optional<std::string> writeFileAtomically(const std::filesystem::path &given, const ContentProducer &produce,
                                                bool replaceExisting)
 {
+    const OutputTarget target = outputTarget(given);
+    if (target.refusal)
+        return *target.refusal;
+    const std::filesystem::path &path = target.path;
     AtomicFile file(path);
     if (auto failure = file.write(produce))
         return failure;

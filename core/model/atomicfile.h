@@ -35,7 +35,23 @@ private:
     bool m_isWritten = false;
 };
 
-// Writes a file in one go through an AtomicFile. Returns the reason on failure.
+// Where writing path lands: the file a symbolic link names (followed to its end; the link stays),
+// else path itself. refusal says why nothing may be written there: it is a folder, a FIFO, a
+// device or a socket, which replacing with a file would destroy or never finish.
+struct OutputTarget
+{
+    std::filesystem::path path;
+    std::optional<std::string> refusal;
+};
+OutputTarget outputTarget(const std::filesystem::path &path);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the AtomicFiles that exist at
+// that moment before the process ends as the signal says: an interrupted run leaves nothing
+// behind. Call it once, early (a command-line program's main).
+void removeTemporaryFilesOnSignals();
+
+// Writes a file in one go through an AtomicFile, at the output target of path (a link is
+// followed; a folder, FIFO, device or socket is refused). Returns the reason on failure.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path &path, const ContentProducer &produce,
                                                bool replaceExisting);
 

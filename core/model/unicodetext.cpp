@@ -67,6 +67,14 @@ icu::UnicodeString normalised(const icu::UnicodeString &text, const icu::Normali
 
 } // namespace
 
+std::string composedText(std::string_view text)
+{
+    // Bytes that are not UTF-8 have no normal form: they compare as they are.
+    if (isAscii(text) || !isValidUTF8(text))
+        return std::string(text);
+    return toUtf8(normalised(fromUtf8(text), &icu::Normalizer2::getNFCInstance));
+}
+
 std::string comparableName(std::string_view text)
 {
     if (isAscii(text))

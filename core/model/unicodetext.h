@@ -9,6 +9,10 @@ namespace Quorvane {
 std::string unicodeLowercase(std::string_view text);
 std::string unicodeUppercase(std::string_view text);
 
+// The text in NFC, the form paths compare in (macOS hands out decomposed names); bytes that are not
+// UTF-8 are kept as they are.
+std::string composedText(std::string_view text);
+
 // The form names are compared in: NFC (macOS file systems hand out decomposed names, people
 // type composed ones), then fully lower-cased.
 std::string comparableName(std::string_view text);

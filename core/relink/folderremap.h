@@ -29,6 +29,7 @@ struct RemappedSource
     bool isProxy = false;    // kind="proxy-media"
     bool hasBookmark = false;
     bool exists = false;     // whether the new file is there
+    size_t remapIndex = 0;   // the remap (of those given) that moves it
 };
 
 struct RemapPlan
@@ -46,6 +47,10 @@ bool fileIsThere(const std::string &path);
 // path and whether that is there. Asks exists once per file: call it off the interface thread.
 RemapPlan planRemap(const FCPXMLDocument &document, const std::vector<FolderRemap> &remaps,
                     const FileCheck &exists = fileIsThere);
+
+// The folder holding media of the document that is nearest in spelling to folder (for "did you
+// mean …" when folder holds none); nullopt when no media file has a path.
+std::optional<std::string> nearestMediaFolder(const FCPXMLDocument &document, const std::string &folder);
 
 // Rewrites, in the plan's tree, the sources whose new file is there (all of them with allowMissing) and removes each
 // rewritten one's `bookmark`: it would lead Final Cut Pro back to the old file. Returns what was

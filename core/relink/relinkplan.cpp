@@ -78,6 +78,7 @@ public:
         const size_t pairCount = m_plan.pairs.size();
         m_plan.warnings.resize(pairCount);
         m_plan.alignments.resize(pairCount);
+        m_plan.useCounts.resize(pairCount);
         for (size_t i = 0; i < pairCount; ++i)
             m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
         if (m_document.xmlDoc() && m_document.sequence()) {
@@ -138,6 +139,7 @@ private:
             }
             auto &target = m_byRef[pair.replacement.id()];
             target.insert(target.end(), moved.begin(), moved.end());
+            m_plan.useCounts[i] = static_cast<int>(moved.size());
             m_pairUses[i] = std::move(moved);
         }
     }

@@ -65,6 +65,8 @@ struct RelinkPlan
     std::vector<PlannedAsset> newAssets;
     // Per pair and element rewritten, in that order.
     std::vector<RelinkChange> changes;
+    // Per pair: the elements whose `ref` names its source when it comes (0: no clip uses it).
+    std::vector<int> useCounts;
     // Elements rewritten, summed over the pairs (an element that two chained pairs move counts twice).
     int count = 0;
 

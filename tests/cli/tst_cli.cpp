@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -300,9 +301,9 @@ TEST_F(CliTest, AFailedWriteLeavesNothingHalfDone)
     fs::create_directory(m_folder / "a folder.json");
     const CliRun reportIsAFolder = run({ "relink", input().string(), "--pair", "r10=r20", "-o", output.string(), "--report",
                                          (m_folder / "a folder.json").string() });
-    EXPECT_EQ(reportIsAFolder.exitCode, 5) << reportIsAFolder.err;
-    EXPECT_TRUE(fs::exists(output));
-    EXPECT_NE(reportIsAFolder.err.find("the relinked file was written"), std::string::npos) << reportIsAFolder.err;
+    EXPECT_EQ(reportIsAFolder.exitCode, 2) << reportIsAFolder.err;
+    EXPECT_FALSE(fs::exists(output)) << "a report that would replace a folder is refused before anything is written";
+    EXPECT_TRUE(fs::is_directory(m_folder / "a folder.json"));
     for (const auto &entry : fs::directory_iterator(m_folder))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file is left: " << entry.path();
 }
@@ -400,6 +401,17 @@ TEST_F(CliTest, MediaFilesAndMovedFolders)
     }
     EXPECT_EQ(run({ "relink", shoot, "--pair", "r2=" + camera, "-o", output.string(), "--force" }).exitCode, 0);
     EXPECT_EQ(run({ "match", shoot, "--media", (m_folder / "Nowhere").string() }).exitCode, 2);
+
+    // A file name that is not UTF-8: written readable, its bytes kept in src; the JSON answers.
+    const fs::path latin = media / "Card A/Sc\xe8ne.mov";
+    fs::copy_file(camera, latin);
+    const CliRun oldName = run({ "relink", shoot, "--pair", "r2=" + latin.string(), "-o", output.string(), "--force", "--json" });
+    ASSERT_EQ(oldName.exitCode, 0) << oldName.err;
+    EXPECT_FALSE(nlohmann::json::parse(oldName.out, nullptr, false).is_discarded()) << oldName.out;
+    EXPECT_NE(slurp(output).find("name=\"Sc\u00e8ne\""), std::string::npos);
+    EXPECT_NE(slurp(output).find("/Card%20A/Sc%E8ne.mov\""), std::string::npos);
+    EXPECT_EQ(std::system(("xmllint --noout " + quoted(output.string()) + " 2>/dev/null").c_str()), 0) << "the output is well-formed";
+    fs::remove(latin);
     const CliRun empty = run({ "match", shoot, "--media", (media / "Empty").string() });
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_NE(empty.err.find("holds no media file"), std::string::npos);
@@ -417,4 +429,116 @@ TEST_F(CliTest, MediaFilesAndMovedFolders)
     ASSERT_EQ(allowed.exitCode, 0) << allowed.err;
     EXPECT_EQ(nlohmann::json::parse(allowed.out)["remapped"].size(), 2u);
     EXPECT_EQ(run({ "relink", shoot, "--remap", "nothing" }).exitCode, 2);
+}
+
+// No failure is reported as success: each invocation's exit code, what it says, and what it leaves
+// on disk. With --json every exit prints one JSON object.
+TEST_F(CliTest, NoFailureIsReportedAsSuccess)
+{
+    const std::string in = input().string();
+    const std::string out = (m_folder / "out.fcpxml").string();
+    fs::create_directory(m_folder / "a folder");
+    ASSERT_EQ(::mkfifo((m_folder / "pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string said; // a part of stderr
+        bool writes;      // whether out.fcpxml is there afterwards
+    };
+    const Case cases[] = {
+        { "a remap that matches nothing", { "relink", in, "--remap", "/Volumes/Camera/Day01=/mnt/grade", "-o", out }, 2,
+          "no media file of the document lies under \u201C/Volumes/Camera/Day01\u201D; did you mean \u201C/Volumes/Camera/Day 01\u201D?", false },
+        { "a remap to a URL", { "relink", in, "--remap", "/Volumes/Camera=file:///mnt/grade", "-o", out }, 2,
+          "--remap takes folder paths, not URLs: \u201Cfile:///mnt/grade\u201D (as a path: \u201C/mnt/grade\u201D)", false },
+        { "a remap to a relative folder", { "relink", in, "--remap", "/Volumes/Camera=grade/Day 01", "-o", out }, 2,
+          "--remap takes absolute folder paths; \u201Cgrade/Day 01\u201D is relative", false },
+        { "the same old folder twice", { "relink", in, "--remap", "/Volumes/Camera=/mnt/a", "--remap", "/Volumes/Camera/=/mnt/b", "-o", out }, 2,
+          "--remap gives \u201C/Volumes/Camera/\u201D more than once", false },
+        { "a remap onto itself", { "relink", in, "--remap", "/Volumes/Camera=/Volumes/Camera/.", "--allow-missing", "-o", out }, 2,
+          "--remap moves \u201C/Volumes/Camera\u201D onto itself", false },
+        { "a remap whose files are not there", { "relink", in, "--remap", "/Volumes/Camera=/mnt/nowhere", "-o", out }, 6,
+          "nothing to change; nothing was written", false },
+        { "a remap whose files are not there, allowed", { "relink", in, "--remap", "/Volumes/Camera=/mnt/nowhere", "--allow-missing", "-o", out }, 0,
+          "", true },
+        { "the report over the relinked file", { "relink", in, "--pair", "r10=r20", "-o", out, "--report", out + ".json" }, 0, "", true },
+        { "-o and --report one file", { "relink", in, "--pair", "r10=r20", "-o", (m_folder / "x.json").string(), "--report",
+                                        (m_folder / "x.json").string() }, 2, "-o and --report name the same file", false },
+        { "-o a FIFO, even with --force", { "relink", in, "--pair", "r10=r20", "-o", (m_folder / "pipe").string(), "--force" }, 2,
+          "it is a FIFO; nothing was written", false },
+        { "-o a device, even with --force", { "relink", in, "--pair", "r10=r20", "-o", "/dev/null", "--force" }, 2,
+          "it is a device; nothing was written", false },
+        { "-o a folder", { "relink", in, "--pair", "r10=r20", "-o", (m_folder / "a folder").string(), "--force" }, 2,
+          "it is a folder; nothing was written", false },
+        { "a target no clip uses", { "relink", in, "--pair", "r22=r11", "-o", out }, 6,
+          "r22 -> r11: no clip of the timeline uses \u201CA001C004.mov\u201D (r22)", false },
+        { "nothing given", { "relink", in, "-o", out }, 2, "nothing to relink; give --pair", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        const CliRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_EQ(fs::exists(out), c.writes);
+        EXPECT_TRUE(fs::is_fifo(m_folder / "pipe"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        EXPECT_TRUE(fs::is_directory(m_folder / "a folder"));
+
+        // The same with --json: one object on stdout, with the error when there is one.
+        std::vector<std::string> withJson = c.arguments;
+        withJson.push_back("--json");
+        fs::remove(out);
+        const CliRun json = run(withJson);
+        EXPECT_EQ(json.exitCode, c.exitCode);
+        const auto parsed = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << json.out;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(parsed["error"]["exitCode"], c.exitCode) << json.out;
+        }
+        for (const auto &entry : fs::directory_iterator(m_folder))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file is left: " << entry.path();
+    }
+}
+
+// A run that changes nothing writes nothing and says why per pair; its own output relinked again
+// is such a run; --auto-match that leaves every target for a choice still answers in JSON.
+TEST_F(CliTest, NothingToChangeWritesNothing)
+{
+    const fs::path first = m_folder / "first.fcpxml";
+    ASSERT_EQ(run({ "relink", input().string(), "--pair", "r10=r20", "-o", first.string() }).exitCode, 0);
+    const fs::path second = m_folder / "second.fcpxml";
+    const CliRun again = run({ "relink", first.string(), "--pair", "r10=r20", "-o", second.string(), "--json" });
+    EXPECT_EQ(again.exitCode, 6) << again.err;
+    EXPECT_FALSE(fs::exists(second));
+    const auto json = nlohmann::json::parse(again.out);
+    ASSERT_EQ(json["unchanged"].size(), 1u) << again.out;
+    EXPECT_EQ(json["unchanged"][0]["source"], "r10");
+
+    // Every target left for a choice: the choices in JSON, and no request for an option given.
+    std::string xml = slurp(input());
+    const std::string twin = "<asset id=\"r24\" name=\"a001c003.mxf\" start=\"0s\" duration=\"12s\" hasVideo=\"1\" format=\"r2\"/>\n";
+    xml.insert(xml.find("    </resources>"), "        " + twin);
+    std::ofstream(m_folder / "Twins.fcpxml", std::ios::binary) << xml;
+    const CliRun choices = run({ "relink", (m_folder / "Twins.fcpxml").string(), "--auto-match", "--pair", "r12=r23", "--pair", "r12=r23",
+                                 "-o", second.string(), "--json" });
+    const auto answer = nlohmann::json::parse(choices.out, nullptr, false);
+    ASSERT_FALSE(answer.is_discarded()) << choices.out;
+    EXPECT_FALSE(answer["choices"].empty()) << choices.out;
+    EXPECT_EQ(choices.err.find("--auto-match"), std::string::npos) << "it was given: " << choices.err;
+}
+
+// The output through a symbolic link: the file it names is replaced, the link stays.
+TEST_F(CliTest, AnOutputLinkIsFollowed)
+{
+    const fs::path real = m_folder / "real.fcpxml";
+    std::ofstream(real) << "old";
+    fs::create_symlink(real, m_folder / "link.fcpxml");
+    const CliRun relinked = run({ "relink", input().string(), "--pair", "r10=r20", "-o", (m_folder / "link.fcpxml").string(), "--force" });
+    ASSERT_EQ(relinked.exitCode, 0) << relinked.err;
+    EXPECT_TRUE(fs::is_symlink(m_folder / "link.fcpxml"));
+    EXPECT_NE(slurp(real).find("<fcpxml"), std::string::npos);
+    const CliRun refused = run({ "relink", input().string(), "--pair", "r10=r20", "-o", (m_folder / "link.fcpxml").string() });
+    EXPECT_EQ(refused.exitCode, 4) << "an existing file behind a link is replaced only with --force";
 }

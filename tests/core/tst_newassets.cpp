@@ -368,6 +368,26 @@ TEST(NewAssets, FilesGetTheFindingsOfClips)
     }));
 }
 
+// A file paired with a target that no clip uses would add an asset nothing names: the plan adds
+// none and changes nothing.
+TEST(NewAssets, ATargetNoClipUsesAddsNoAsset)
+{
+    FCPXMLDocument document;
+    document.loadData(shootTimeline);
+    const std::string unused = "<asset id=\"u\" name=\"Unused\" start=\"36000s\" duration=\"2s\" hasVideo=\"1\" format=\"r1\"/>\n";
+    std::string bytes = shootTimeline;
+    bytes.insert(bytes.find("</resources>"), unused);
+    document.loadData(bytes);
+    const MediaAsset file = fileCandidate(*probeMediaFile(shootCards() / "Card A/A001C009.mov").probe);
+    const RelinkPlan plan = planRelink(document, { MatchPair(asset(document, "u"), file) }, RelinkOptions {});
+    EXPECT_TRUE(plan.newAssets.empty());
+    EXPECT_FALSE(plan.changesAnything());
+    EXPECT_EQ(plan.useCounts, std::vector<int> { 0 });
+    const RelinkRun run = runRelink(document, { MatchPair(asset(document, "u"), file) }, RelinkOptions {});
+    EXPECT_TRUE(run.isUnchanged);
+    EXPECT_FALSE(document.xmlDoc()->isModified());
+}
+
 // The assets and formats written for what the files say: a format is reused only when rate, size,
 // field order and colour agree; an interlaced file gets its field order, a still an asset of no
 // length; the output validates against its DTD.
