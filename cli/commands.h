@@ -12,6 +12,7 @@ struct InspectOptions
     std::string project;            // empty: the first project
     bool json = false;
     std::vector<std::string> media; // folders whose media files are candidates too (match)
+    bool content = false;           // compare pictures and sound (match)
 };
 
 struct RelinkOptions
@@ -23,6 +24,7 @@ struct RelinkOptions
     std::vector<std::string> remaps; // "OLD_FOLDER=NEW_FOLDER"
     bool allowMissing = false;      // remap also where the new file is not there
     bool autoMatch = false;
+    bool content = false;           // compare pictures and sound
     std::string timecode = "auto";  // "auto": each pair as its alignment says; "shift": every pair; "keep": none
     std::string output;             // empty: the writer's name, beside the input
     bool force = false;

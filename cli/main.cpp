@@ -41,6 +41,8 @@ int main(int argc, char **argv)
     matchCommand->add_option("--project", match.project, "Work on the project of this name (default: the first)");
     matchCommand->add_flag("--json", match.json, "Print one JSON object");
     matchCommand->add_option("--media", match.media, "A folder whose media files are candidates too (walked with its subfolders), repeatable");
+    matchCommand->add_flag("--content", match.content,
+                           "Also compare pictures and sound where the clip's media can be read (kept in the fingerprint cache)");
 
     RelinkOptions relink;
     bool noTimecodeFix = false;
@@ -55,6 +57,8 @@ int main(int argc, char **argv)
                               "same place under NEW_FOLDER and its source rewritten where it is there; repeatable");
     relinkCommand->add_flag("--allow-missing", relink.allowMissing, "--remap also where the new file is not there (yet)");
     relinkCommand->add_flag("--auto-match", relink.autoMatch, "Also queue the proposals of `match` for targets not queued yet");
+    relinkCommand->add_flag("--content", relink.content,
+                            "Compare pictures and sound of each pair and of --auto-match's candidates where the clip's media can be read");
     relinkCommand->add_option("--timecode", relink.timecode,
                               "auto: shift each pair's clips by the media start difference where the evidence says the\n"
                               "replacement is the same media with another start, keep them where its media lies in the\n"

@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 #include "commandoutput.h"
 #include "commands.h"
+#include "contentjudge.h"
 #include "exitcodes.h"
 #include "matching.h"
 #include "mediaoptions.h"
@@ -104,6 +105,14 @@ std::optional<bool> reportIsJson(const std::string &file)
     return std::nullopt;
 }
 
+// What --content compares with: the fingerprint cache in its usual place, 30 s per file.
+struct ContentSession
+{
+    ContentCache cache { ContentCache::defaultLocation() };
+    ContentComparer comparer { &cache, ProbeLimits { std::chrono::seconds(30) } };
+    ContentJudge judge = contentJudge(comparer);
+};
+
 // Whether two outputs name one file, links followed.
 bool isSameFile(const std::filesystem::path &a, const std::filesystem::path &b)
 {
@@ -137,7 +146,10 @@ int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err
         return output.fail(exitUsage, "--media names a folder that is not there; nothing was matched");
     // Sure pairs are judged as `relink` would apply them by default (timecode as each pair's
     // evidence says), as one queue; the targets the evidence cannot decide are listed for a choice.
-    const MatchResult match = matchTargets(document, *files);
+    std::optional<ContentSession> content;
+    if (options.content)
+        content.emplace();
+    const MatchResult match = matchTargets(document, *files, content ? content->judge : ContentJudge());
     std::vector<MatchPair> proposals;
     for (const SurePair &sure : match.pairs)
         proposals.push_back(sure.pair);
@@ -189,9 +201,15 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         if (!isQueued(queue, pair->source.id(), pair->replacement.id()))
             queue.push_back(std::move(*pair));
     }
+    std::optional<ContentSession> content;
+    if (options.content) {
+        content.emplace();
+        for (MatchPair &pair : queue)
+            pair.content = content->judge(pair.source, pair.replacement);
+    }
     std::vector<TargetChoice> choices;
     if (options.autoMatch) {
-        MatchResult match = matchTargets(document, *files);
+        MatchResult match = matchTargets(document, *files, content ? content->judge : ContentJudge());
         std::vector<MatchPair> sure;
         for (SurePair &pair : match.pairs)
             sure.push_back(std::move(pair.pair));

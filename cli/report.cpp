@@ -67,6 +67,7 @@ const char *warningKindName(WarningKind kind)
     case WarningKind::alignment: return "alignment";
     case WarningKind::timing: return "timing";
     case WarningKind::file: return "file";
+    case WarningKind::content: return "content";
     }
     return "";
 }
@@ -83,8 +84,27 @@ nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning>
     json.update(nlohmann::json {
              { "warnings", list },
              { "alternatives", pair.alternatives },
-             { "alignment", { { "kind", alignmentKey(alignment.kind) }, { "delta", orNull(delta) }, { "shifts", alignment.isShifted } } } });
+             { "alignment", { { "kind", alignmentKey(alignment.kind) }, { "delta", orNull(delta) }, { "shifts", alignment.isShifted },
+                              { "by", alignedByKey(alignment) } } } });
+    if (pair.content)
+        json["content"] = contentJson(*pair.content);
     return json;
+}
+
+nlohmann::json contentJson(const ContentEvidence &content)
+{
+    const auto offset = content.offset ? writeTime(*content.offset) : std::nullopt;
+    auto verdict = [](ContentVerdict value, const std::string &reason) {
+        nlohmann::json json = { { "verdict", contentVerdictKey(value) } };
+        if (value == ContentVerdict::unknown)
+            json["reason"] = reason;
+        return json;
+    };
+    return { { "picture", verdict(content.picture, content.pictureReason) },
+             { "sound", verdict(content.sound, content.soundReason) },
+             { "offset", orNull(offset) },
+             { "alignedBy", contentAlignmentKey(content.alignedBy) },
+             { "score", content.score } };
 }
 
 std::string ruleKey(const Evidence &evidence)
@@ -110,7 +130,8 @@ nlohmann::json evidenceJson(const Evidence &evidence)
                            { "audioChannels", comparisonKey(format.audioChannels) },
                            { "audioRate", comparisonKey(format.audioRate) },
                            { "sameVideo", format.sameVideoPresence },
-                           { "sameAudio", format.sameAudioPresence } } } };
+                           { "sameAudio", format.sameAudioPresence } } },
+             { "content", evidence.content ? contentJson(*evidence.content) : nlohmann::json() } };
 }
 
 nlohmann::json choicesJson(const std::vector<TargetChoice> &choices)
@@ -192,7 +213,11 @@ void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPai
     if (alignment.delta && !alignment.delta->isZero()) {
         const std::string offset = document.timecodeOffsetText(*alignment.delta).value_or(writeTime(*alignment.delta).value_or("?"));
         out << "    timecode: " << (alignment.isShifted ? "shifts " + offset : "keeps its timecode (media starts " + offset + ")")
-            << (alignment.kind == AlignmentKind::unsure && alignment.isShifted ? ", a guess" : "") << '\n';
+            << (alignment.kind == AlignmentKind::unsure && alignment.isShifted ? ", a guess" : "")
+            << (alignment.by != ContentAlignment::none && !alignment.isChosen ? std::string(", aligned by ") + contentAlignmentKey(alignment.by) : "")
+            << '\n';
+    } else if (alignment.by != ContentAlignment::none) {
+        out << "    timecode: keeps its timecode, aligned by " << contentAlignmentKey(alignment.by) << '\n';
     }
     for (const ReplaceWarning &warning : warnings)
         out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';

@@ -22,6 +22,9 @@ nlohmann::json assetJson(const MediaAsset &asset);
 // A pair with its warnings (asked once of the document, with the timecode fix as applied) and how
 // its timecode is handled.
 nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment);
+// What comparing pictures and sound said: each verdict (with its reason when unknown), the offset
+// found and how.
+nlohmann::json contentJson(const ContentEvidence &content);
 // What speaks for a candidate, criterion by criterion, and the rule its name follows.
 nlohmann::json evidenceJson(const Evidence &evidence);
 std::string ruleKey(const Evidence &evidence);

@@ -52,9 +52,24 @@ LengthFit lengthFit(const MediaAsset &target, const MediaAsset &candidate)
     return difference->isNegative() ? LengthFit::shorter : LengthFit::longer;
 }
 
-Alignment alignmentOf(const FCPXMLDocument &document, const MediaAsset &source, const MediaAsset &replacement)
+std::optional<ExactTime> contentDelta(const MediaAsset &source, const std::optional<ContentEvidence> &content)
+{
+    if (!content || !content->isSame() || !content->offset)
+        return std::nullopt;
+    const auto start = source.startTime();
+    return start ? content->offset->minus(*start) : std::nullopt;
+}
+
+Alignment alignmentOf(const FCPXMLDocument &document, const MediaAsset &source, const MediaAsset &replacement,
+                      const std::optional<ContentEvidence> &content)
 {
     Alignment alignment;
+    if (const auto found = contentDelta(source, content)) {
+        alignment.delta = found;
+        alignment.kind = found->isZero() ? AlignmentKind::keep : AlignmentKind::shift;
+        alignment.by = content->alignedBy;
+        return alignment;
+    }
     alignment.delta = startDifference(source, replacement);
     if (!alignment.delta)
         return alignment;

@@ -86,6 +86,7 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes, const Rep
         out += ", \"sourcePath\": " + jsonValue(c.sourcePath);
         out += ", \"replacementPath\": " + jsonValue(c.replacementPath);
         out += ", \"timelineTimecode\": " + jsonValue(c.timelineTimecode);
+        out += ", \"aligned\": " + jsonValue(c.alignedBy);
         out += "}";
     }
     out += changes.empty() ? "]\n}\n" : "\n  ]\n}\n";
@@ -95,13 +96,13 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes, const Rep
 std::string changeReportCsv(const std::vector<RelinkChange> &changes)
 {
     std::string out = "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
-                      "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode\r\n";
+                      "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned\r\n";
     for (const RelinkChange &c : changes) {
         out += csvText(c.element) + ',' + csvText(c.clipName) + ',' + csvText(c.source) + ','
                 + csvText(c.replacement) + ',' + csvField(c.startBefore) + ',' + csvField(c.startAfter) + ','
                 + std::to_string(c.moved) + ',' + csvField(c.timelinePosition) + ',' + csvText(c.container) + ','
                 + csvText(c.sourceName) + ',' + csvText(c.replacementName) + ',' + csvText(c.sourcePath) + ','
-                + csvText(c.replacementPath) + ',' + csvField(c.timelineTimecode) + "\r\n";
+                + csvText(c.replacementPath) + ',' + csvField(c.timelineTimecode) + ',' + csvField(c.alignedBy) + "\r\n";
     }
     return out;
 }

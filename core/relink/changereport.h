@@ -26,6 +26,7 @@ struct RelinkChange
     std::optional<std::string> sourcePath;    // their media files
     std::optional<std::string> replacementPath;
     std::optional<std::string> timelineTimecode; // the position as the timeline shows it
+    std::optional<std::string> alignedBy;     // how its time was placed: "timecode", "picture", "sound", "chosen"
 };
 
 // Who made a report, of what and how: the file, its project, when (ISO 8601, UTC) and the

@@ -89,9 +89,31 @@ NameFit nameFit(const NameParts &target, const NameParts &candidate)
     return {};
 }
 
+// Content first, as it decides first: "same pictures", "other sound", "pictures unknown (the
+// pictures hardly change)".
+void contentReason(std::vector<std::string> &parts, const ContentEvidence &content)
+{
+    if (!content.isTargetReadable) {
+        parts.push_back("pictures and sound not compared (" + content.pictureReason + ")");
+        return;
+    }
+    const auto said = [&parts](ContentVerdict verdict, const char *what, const std::string &why) {
+        switch (verdict) {
+        case ContentVerdict::same: parts.push_back(std::string("same ") + what); break;
+        case ContentVerdict::different: parts.push_back(std::string("other ") + what); break;
+        case ContentVerdict::unknown: parts.push_back(std::string(what) + " unknown (" + why + ")"); break;
+        }
+    };
+    said(content.picture, "pictures", content.pictureReason);
+    if (content.sound != ContentVerdict::unknown || content.picture != ContentVerdict::same)
+        said(content.sound, "sound", content.soundReason);
+}
+
 std::string reasonFor(const Evidence &evidence, const NameParts &target, const NameParts &candidate)
 {
     std::vector<std::string> parts;
+    if (evidence.content)
+        contentReason(parts, *evidence.content);
     std::string name;
     switch (evidence.name) {
     case NameMatch::sameNameSameExtension: name = "same name"; break;
@@ -111,6 +133,8 @@ std::string reasonFor(const Evidence &evidence, const NameParts &target, const N
     }
     if (evidence.isCameraCounter)
         name += " (a camera counter, repeated on every card)";
+    if (evidence.name == NameMatch::none && evidence.content)
+        name = "another name";
     parts.push_back(name);
     switch (evidence.timecode) {
     case TimecodeFit::within: parts.push_back("same timecode"); break;
@@ -140,15 +164,17 @@ std::string reasonFor(const Evidence &evidence, const NameParts &target, const N
     std::string text;
     for (const std::string &part : parts)
         text += (text.empty() ? "" : "; ") + part;
-    if (!text.empty())
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
         text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text + ".";
 }
 
 Evidence evidence(const MediaAsset &target, const NameParts &targetName, const MediaAsset &candidate,
-                  const NameParts &candidateName, const std::vector<MediaRange> &targetRanges)
+                  const NameParts &candidateName, const std::vector<MediaRange> &targetRanges,
+                  std::optional<ContentEvidence> content = std::nullopt)
 {
     Evidence found;
+    found.content = std::move(content);
     const NameFit fit = nameFit(targetName, candidateName);
     found.name = fit.match;
     found.rule = fit.rule;
@@ -199,11 +225,19 @@ int formatRank(const FormatEvidence &format)
             + (format.sameVideoPresence ? 1 : 0) + (format.sameAudioPresence ? 1 : 0);
 }
 
-// The order of candidates: timecode first (the only thing a repeated name cannot fake), then
-// name, length and format.
+int rank(const std::optional<ContentEvidence> &content)
+{
+    if (!content)
+        return 1;
+    return content->isSame() ? 2 : content->isDifferent() ? 0 : 1;
+}
+
+// The order of candidates: content first (pictures and sound are the shot itself), then timecode
+// (the only thing a repeated name cannot fake), then name, length and format.
 auto score(const Evidence &evidence)
 {
-    return std::make_tuple(rank(evidence.timecode), rank(evidence.name), rank(evidence.length), formatRank(evidence.format));
+    return std::make_tuple(rank(evidence.content), rank(evidence.timecode), rank(evidence.name), rank(evidence.length),
+                           formatRank(evidence.format));
 }
 
 void sortBest(std::vector<RankedCandidate> &candidates)
@@ -219,6 +253,12 @@ bool isSure(const std::vector<RankedCandidate> &ranked)
         return false;
     const Evidence &best = ranked.front().evidence;
     if (ranked.size() > 1 && score(ranked[1].evidence) == score(best))
+        return false;
+    // Content decides: the same pictures or sound make a pair sure whatever the names say; other
+    // ones never.
+    if (best.content && best.content->isSame())
+        return true;
+    if (best.content && best.content->isDifferent())
         return false;
     if (best.timecode == TimecodeFit::within)
         return true;
@@ -336,29 +376,74 @@ Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, c
                     useRanges(document, source.id()));
 }
 
-std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &givenTarget,
-                                            const std::vector<MediaAsset> &files)
+namespace {
+
+// A target's candidates judged: those whose names fit, each with its content when a judge is
+// given, and with one those of its kind whose names fit nothing but whose content is the same.
+std::vector<RankedCandidate> judgedCandidates(const FCPXMLDocument &document, const MediaAsset &target,
+                                              const std::vector<MediaAsset> &candidates, const std::vector<NameParts> &names,
+                                              const std::vector<size_t> &nameFits, const ContentJudge &judge)
 {
-    const MediaAsset target = ProbedTimecode(files).applied(givenTarget);
     const TargetNames targetNames(target);
     std::vector<RankedCandidate> ranked;
     std::optional<std::vector<MediaRange>> ranges;
-    for (const MediaAsset &candidate : candidatesOf(document, files)) {
-        if (candidate.id() == target.id() || !fpsCompatible(target, candidate))
-            continue;
-        const NameParts &targetName = targetNames.against(candidate);
-        const NameParts candidateName = nameParts(candidate.displayName());
-        if (nameFit(targetName, candidateName).match == NameMatch::none)
-            continue;
+    auto add = [&](size_t i, std::optional<ContentEvidence> content) {
         if (!ranges)
             ranges = useRanges(document, target.id());
-        ranked.push_back({ candidate, evidence(target, targetName, candidate, candidateName, *ranges) });
+        const MediaAsset &candidate = candidates[i];
+        ranked.push_back({ candidate, evidence(target, targetNames.against(candidate), candidate, names[i], *ranges, std::move(content)) });
+    };
+    std::vector<bool> isTaken(candidates.size(), false);
+    bool isReadable = static_cast<bool>(judge);
+    for (size_t i : nameFits) {
+        const MediaAsset &candidate = candidates[i];
+        if (candidate.id() == target.id() || !fpsCompatible(target, candidate)
+            || nameFit(targetNames.against(candidate), names[i]).match == NameMatch::none)
+            continue;
+        isTaken[i] = true;
+        std::optional<ContentEvidence> content;
+        if (judge) {
+            content = judge(target, candidate);
+            isReadable = isReadable && content->isTargetReadable;
+        }
+        add(i, std::move(content));
+    }
+    // A renamed proxy, a phone's clip under another counter: the candidates of the same kind whose
+    // names fit nothing, kept only when their content is the same.
+    if (isReadable) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const MediaAsset &candidate = candidates[i];
+            if (isTaken[i] || candidate.id() == target.id() || candidate.hasVideo() != target.hasVideo()
+                || candidate.isStill() != target.isStill() || !fpsCompatible(target, candidate))
+                continue;
+            ContentEvidence content = judge(target, candidate);
+            if (!content.isTargetReadable)
+                break;
+            if (content.isSame())
+                add(i, std::move(content));
+        }
     }
     sortBest(ranked);
     return ranked;
 }
 
-MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files)
+} // namespace
+
+std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &givenTarget,
+                                            const std::vector<MediaAsset> &files, const ContentJudge &judge)
+{
+    const MediaAsset target = ProbedTimecode(files).applied(givenTarget);
+    const std::vector<MediaAsset> candidates = candidatesOf(document, files);
+    std::vector<NameParts> names;
+    std::vector<size_t> all;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        names.push_back(nameParts(candidates[i].displayName()));
+        all.push_back(i);
+    }
+    return judgedCandidates(document, target, candidates, names, all, judge);
+}
+
+MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files, const ContentJudge &judge)
 {
     const std::vector<MediaAsset> candidates = candidatesOf(document, files);
     // Candidates by the stem their names come back to, each name taken apart once.
@@ -373,28 +458,19 @@ MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<Media
 
     MatchResult result;
     std::set<std::pair<std::string, std::string>> proposed;
+    const std::vector<size_t> none;
     for (const MediaAsset &target : ProbedTimecode(files).applied(document.projectAssets())) {
         if (target.fileExists())
             continue;
         const TargetNames targetNames(target);
         const auto found = byBase.find(targetNames.asNamed.base);
-        if (targetNames.asNamed.base.empty() || found == byBase.end())
+        const bool hasNameFits = !targetNames.asNamed.base.empty() && found != byBase.end();
+        if (!hasNameFits && !judge)
             continue;
-        std::vector<RankedCandidate> ranked;
-        std::optional<std::vector<MediaRange>> ranges;
-        for (size_t i : found->second) {
-            const MediaAsset &candidate = candidates[i];
-            const NameParts &targetName = targetNames.against(candidate);
-            if (candidate.id() == target.id() || !fpsCompatible(target, candidate)
-                || nameFit(targetName, names[i]).match == NameMatch::none)
-                continue;
-            if (!ranges)
-                ranges = useRanges(document, target.id());
-            ranked.push_back({ candidate, evidence(target, targetName, candidate, names[i], *ranges) });
-        }
+        std::vector<RankedCandidate> ranked
+                = judgedCandidates(document, target, candidates, names, hasNameFits ? found->second : none, judge);
         if (ranked.empty())
             continue;
-        sortBest(ranked);
         const MediaAsset &best = ranked.front().asset;
         // Two offline clips of one name would be proposed for each other and undo each other.
         if (proposed.count({ best.id(), target.id() }))
@@ -404,8 +480,10 @@ MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<Media
             continue;
         }
         proposed.emplace(target.id(), best.id());
-        SurePair sure { MatchPair(target, best), ranked.front().evidence, alignmentOf(document, target, best) };
-        sure.pair.reason = sure.evidence.reason;
+        const Evidence &evidence = ranked.front().evidence;
+        SurePair sure { MatchPair(target, best), evidence, alignmentOf(document, target, best, evidence.content) };
+        sure.pair.reason = evidence.reason;
+        sure.pair.content = evidence.content;
         for (size_t k = 1; k < ranked.size(); ++k)
             sure.pair.alternatives.push_back(ranked[k].asset.id());
         result.pairs.push_back(std::move(sure));

@@ -4,6 +4,7 @@
 #include "matchpair.h"
 #include "namerules.h"
 #include "alignment.h"
+#include "contentevidence.h"
 
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ struct Evidence
     TimecodeFit timecode = TimecodeFit::unknown;
     LengthFit length = LengthFit::unknown;
     FormatEvidence format;
+    std::optional<ContentEvidence> content; // when pictures and sound were compared
     std::string reason;               // "Same name; same timecode; same length."
 };
 
@@ -83,8 +85,11 @@ Evidence evidenceFor(const FCPXMLDocument &document, const MediaAsset &target, c
 
 // The candidates whose names fit a target and whose frame rates can take its place, best first.
 // files are media files on disk (fileCandidate records) that join the event's clips.
+// With a content judge, every candidate is also compared by pictures and sound, and candidates of
+// the same kind (video or sound alone) whose names fit nothing join when their content is the same
+// (a renamed proxy finds its original); content decides first.
 std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, const MediaAsset &target,
-                                            const std::vector<MediaAsset> &files = {});
+                                            const std::vector<MediaAsset> &files = {}, const ContentJudge &judge = {});
 
 // For every offline project asset: a sure pair, a choice, or nothing. The candidates are the
 // event's clips (all clips when it has none besides the timeline's) and the files on disk that no
@@ -92,8 +97,11 @@ std::vector<RankedCandidate> rankCandidates(const FCPXMLDocument &document, cons
 // with its reverse. Sure takes a name that fits and either the same timecode, or a name that is
 // not a camera counter on one candidate only with an equal or longer length, or one candidate of
 // equal length (the same media with another start). A numbered segment is sure only by its
-// timecode; two best candidates with equal evidence always make a choice.
-MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files = {});
+// timecode; two best candidates with equal evidence always make a choice. With a content judge,
+// content the same makes a pair sure whatever the names say, content that differs never, and
+// where content placed the clip's media it decides the alignment.
+MatchResult matchTargets(const FCPXMLDocument &document, const std::vector<MediaAsset> &files = {},
+                         const ContentJudge &judge = {});
 
 // The sure pairs of matchTargets, each with its reason and the other candidates as alternatives.
 std::vector<MatchPair> suggestMatches(const FCPXMLDocument &document, const std::vector<MediaAsset> &files = {});

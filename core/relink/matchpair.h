@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contentevidence.h"
 #include "mediaasset.h"
 
 #include <array>
@@ -43,6 +44,7 @@ enum class WarningKind {
     alignment,  // whether the pair's timecode shifts is a guess
     timing,     // a time value the relink would write cannot be written
     file,       // the replacement's file is not on disk any more
+    content,    // its pictures or sound are not those of the clip's media
 };
 
 // One preflight finding of a pair. Each warning is a new entry, whatever its words.
@@ -92,6 +94,9 @@ struct MatchPair
     // The editor's word on this pair's timecode: shift its uses by the media start difference or
     // keep them; nullopt leaves it to the evidence.
     std::optional<bool> shift;
+    // What comparing the two's pictures and sound said, when it was asked: it decides the
+    // alignment where it found the offset, and a replacement whose content differs is blocked.
+    std::optional<ContentEvidence> content;
 };
 
 } // namespace Quorvane

@@ -79,8 +79,18 @@ public:
         m_plan.warnings.resize(pairCount);
         m_plan.alignments.resize(pairCount);
         m_plan.useCounts.resize(pairCount);
-        for (size_t i = 0; i < pairCount; ++i)
-            m_plan.warnings[i] = pairChecks(m_document, m_plan.pairs[i].source, m_plan.pairs[i].replacement);
+        for (size_t i = 0; i < pairCount; ++i) {
+            const MatchPair &pair = m_plan.pairs[i];
+            m_plan.warnings[i] = pairChecks(m_document, pair.source, pair.replacement);
+            if (pair.content && pair.content->isDifferent()) {
+                const std::string name = inQuotes(pair.replacement.displayName());
+                m_plan.warnings[i].emplace_back(WarningKind::content,
+                                                pair.content->picture == ContentVerdict::different
+                                                        ? "The pictures differ: " + name + " is not the shot this clip uses."
+                                                        : "The sound differs: " + name + " is not the recording this clip uses.",
+                                                true);
+            }
+        }
         if (m_document.xmlDoc() && m_document.sequence()) {
             collectUses();
             movePairs();
@@ -124,6 +134,8 @@ private:
             const std::optional<ExactTime> delta = alignment.isShifted ? alignment.delta : ExactTime();
             m_pairShift[i] = delta;
             m_pairTimebase[i] = timebaseOf(pair);
+            if (alignment.by != ContentAlignment::none && alignment.delta)
+                m_pairTimebase[i] = commonDenominator(m_pairTimebase[i], alignment.delta->denominator()).value_or(1);
             std::vector<size_t> moved = std::move(m_byRef[pair.source.id()]);
             m_byRef[pair.source.id()].clear();
             if (!delta && !moved.empty())
@@ -173,6 +185,18 @@ private:
             return differs;
         case TimecodeMode::automatic:
             break;
+        }
+        // Content that placed the clip's media decides the move, whatever the starts say.
+        if (const auto found = contentDelta(pair.source, pair.content)) {
+            alignment.delta = found;
+            alignment.by = pair.content->alignedBy;
+            alignment.kind = found->isZero() ? AlignmentKind::keep : AlignmentKind::shift;
+            if (pair.shift) {
+                alignment.isChosen = true;
+                alignment.kind = *pair.shift ? AlignmentKind::shift : AlignmentKind::keep;
+                return *pair.shift && !found->isZero();
+            }
+            return !found->isZero();
         }
         if (!differs)
             return false;
@@ -358,6 +382,7 @@ private:
         change.replacementName = pair.replacement.displayName();
         change.sourcePath = pair.source.srcPath();
         change.replacementPath = pair.replacement.srcPath();
+        change.alignedBy = alignedByKey(m_plan.alignments[pairIndex]);
         if (const XmlElement media = m_document.reach().mediaOf(use.reference)) {
             change.container = mediaDisplayName(media);
         } else if (const auto position = timelinePosition(element)) {
@@ -409,6 +434,15 @@ private:
 bool RelinkPlan::isBlocked() const
 {
     return firstBlockedPair().has_value();
+}
+
+std::string alignedByKey(const PlannedAlignment &alignment)
+{
+    if (alignment.isChosen)
+        return "chosen";
+    if (alignment.by != ContentAlignment::none)
+        return contentAlignmentKey(alignment.by);
+    return "timecode";
 }
 
 bool RelinkPlan::changesAnything() const

@@ -35,7 +35,12 @@ struct PlannedAlignment
     std::optional<ExactTime> delta;             // the replacement's start minus the source's
     bool isShifted = false;                     // the plan moves its uses by delta
     bool isChosen = false;                      // by the editor, not by the evidence
+    ContentAlignment by = ContentAlignment::none; // delta found by picture or sound
 };
+
+// How a pair's timecode was decided, for the change report: "timecode", "picture", "sound" or
+// "chosen" (by the editor).
+std::string alignedByKey(const PlannedAlignment &alignment);
 
 // One value the relink writes into the tree.
 struct PlannedValue

@@ -1,0 +1,462 @@
+// Decoding parts of a media file with FFmpeg's libraries: pictures reduced to 32 x 32 grey (or
+// scaled for people) by libswscale, sound mixed to one channel by libswresample.
+
+#include "mediadecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cmath>
+
+namespace Quorvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Stop
+{
+    Clock::time_point deadline;
+    const std::atomic<bool> *cancel = nullptr;
+    bool isStopped = false;
+
+    static int check(void *opaque)
+    {
+        auto *self = static_cast<Stop *>(opaque);
+        if ((self->cancel && self->cancel->load()) || Clock::now() > self->deadline)
+            self->isStopped = true;
+        return self->isStopped ? 1 : 0;
+    }
+};
+
+// The DCT-II basis for 32 points.
+const std::array<std::array<double, 32>, 32> &dctBasis()
+{
+    static const auto basis = [] {
+        std::array<std::array<double, 32>, 32> b {};
+        for (int u = 0; u < 32; ++u) {
+            for (int x = 0; x < 32; ++x)
+                b[u][x] = std::cos((2 * x + 1) * u * M_PI / 64);
+        }
+        return b;
+    }();
+    return basis;
+}
+
+float standardDeviation(const uint8_t *grey, size_t count)
+{
+    double sum = 0;
+    double squares = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += grey[i];
+        squares += double(grey[i]) * grey[i];
+    }
+    const double mean = sum / double(count);
+    return static_cast<float>(std::sqrt(std::max(0.0, squares / double(count) - mean * mean)));
+}
+
+struct CodecCloser
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+
+std::unique_ptr<AVCodecContext, CodecCloser> openDecoder(const AVStream *stream)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+        return nullptr;
+    // Slices only: frame threads would hold frames back after a seek.
+    context->thread_count = 2;
+    context->thread_type = FF_THREAD_SLICE;
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+} // namespace
+
+uint64_t pictureHash(const uint8_t *grey)
+{
+    const auto &basis = dctBasis();
+    // Rows first, then columns, of the 8 x 8 lowest frequencies only.
+    std::array<std::array<double, 32>, 8> rows {};
+    for (int u = 0; u < 8; ++u) {
+        for (int y = 0; y < 32; ++y) {
+            double sum = 0;
+            for (int x = 0; x < 32; ++x)
+                sum += grey[y * 32 + x] * basis[u][x];
+            rows[u][y] = sum;
+        }
+    }
+    std::array<double, 64> coefficients {};
+    for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) {
+            double sum = 0;
+            for (int y = 0; y < 32; ++y)
+                sum += rows[u][y] * basis[v][y];
+            coefficients[v * 8 + u] = sum;
+        }
+    }
+    // The median without the mean brightness (coefficient 0), which a tone change moves most.
+    std::array<double, 63> sorted {};
+    std::copy(coefficients.begin() + 1, coefficients.end(), sorted.begin());
+    std::nth_element(sorted.begin(), sorted.begin() + 31, sorted.end());
+    const double median = sorted[31];
+    uint64_t hash = 0;
+    for (int i = 1; i < 64; ++i) {
+        if (coefficients[i] > median)
+            hash |= uint64_t(1) << i;
+    }
+    return hash;
+}
+
+int hammingDistance(uint64_t a, uint64_t b)
+{
+    return std::popcount(a ^ b);
+}
+
+struct MediaDecoder::State
+{
+    Stop stop;
+    AVFormatContext *format = nullptr;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    std::unique_ptr<AVCodecContext, CodecCloser> video;
+    std::unique_ptr<AVCodecContext, CodecCloser> audio;
+    SwsContext *grey = nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+
+    ~State()
+    {
+        sws_freeContext(grey);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        if (format)
+            avformat_close_input(&format);
+    }
+
+    const AVStream *stream(int index) const { return format->streams[index]; }
+
+    double startOf(int index) const
+    {
+        const AVStream *s = stream(index);
+        return s->start_time == AV_NOPTS_VALUE ? 0 : double(s->start_time) * av_q2d(s->time_base);
+    }
+
+    // A decoded frame's time in seconds from the stream's first.
+    double timeOf(int index, const AVFrame *decoded) const
+    {
+        const int64_t pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE ? decoded->best_effort_timestamp : decoded->pts;
+        return pts == AV_NOPTS_VALUE ? -1 : double(pts) * av_q2d(stream(index)->time_base) - startOf(index);
+    }
+
+    bool seek(int index, double seconds)
+    {
+        const AVStream *s = stream(index);
+        const int64_t target = int64_t(std::floor((std::max(0.0, seconds) + startOf(index)) / av_q2d(s->time_base)));
+        if (avformat_seek_file(format, index, INT64_MIN, target, target, 0) < 0
+            && av_seek_frame(format, index, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        if (video)
+            avcodec_flush_buffers(video.get());
+        if (audio)
+            avcodec_flush_buffers(audio.get());
+        return true;
+    }
+
+    // Decodes the stream's frames in order, handing each to take until it returns false or the
+    // stream ends.
+    template<typename Take>
+    void decode(int index, AVCodecContext *codec, Take take)
+    {
+        bool more = true;
+        bool draining = false;
+        while (more && !stop.isStopped) {
+            int received = avcodec_receive_frame(codec, frame);
+            if (received == 0) {
+                more = take(frame);
+                av_frame_unref(frame);
+                continue;
+            }
+            if (received == AVERROR_EOF || (received != AVERROR(EAGAIN)))
+                break;
+            if (draining)
+                break;
+            const int read = av_read_frame(format, packet);
+            if (read < 0) {
+                avcodec_send_packet(codec, nullptr);
+                draining = true;
+                continue;
+            }
+            if (packet->stream_index == index)
+                avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+    }
+
+    std::optional<PictureSample> sampleOf(const AVFrame *picture)
+    {
+        grey = sws_getCachedContext(grey, picture->width, picture->height, AVPixelFormat(picture->format), 32, 32, AV_PIX_FMT_GRAY8,
+                                    SWS_AREA, nullptr, nullptr, nullptr);
+        if (!grey)
+            return std::nullopt;
+        std::array<uint8_t, 32 * 32> pixels {};
+        uint8_t *planes[4] = { pixels.data(), nullptr, nullptr, nullptr };
+        int strides[4] = { 32, 0, 0, 0 };
+        sws_scale(grey, picture->data, picture->linesize, 0, picture->height, planes, strides);
+        return PictureSample { timeOf(videoIndex, picture), pictureHash(pixels.data()), standardDeviation(pixels.data(), pixels.size()) };
+    }
+};
+
+MediaDecoder::MediaDecoder(std::unique_ptr<State> state) : m(std::move(state)) { }
+MediaDecoder::~MediaDecoder() = default;
+
+std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &path, const ProbeLimits &limits, std::string &problem)
+{
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = "it is not there";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->stop = { Clock::now() + limits.deadline, limits.cancel, false };
+    state->format = avformat_alloc_context();
+    state->format->interrupt_callback = { &Stop::check, &state->stop };
+    state->format->probesize = 8 << 20;
+    state->format->max_analyze_duration = AV_TIME_BASE;
+    if (avformat_open_input(&state->format, path.c_str(), nullptr, nullptr) < 0) {
+        state->format = nullptr; // freed by a failed open
+        problem = state->stop.isStopped ? "the deadline passed" : "it cannot be read";
+        return nullptr;
+    }
+    avformat_find_stream_info(state->format, nullptr);
+    for (unsigned i = 0; i < state->format->nb_streams; ++i) {
+        const AVStream *stream = state->format->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && state->videoIndex < 0)
+            state->videoIndex = int(i);
+        else if (type == AVMEDIA_TYPE_AUDIO && state->audioIndex < 0)
+            state->audioIndex = int(i);
+    }
+    if (state->videoIndex >= 0)
+        state->video = openDecoder(state->stream(state->videoIndex));
+    if (state->audioIndex >= 0)
+        state->audio = openDecoder(state->stream(state->audioIndex));
+    if (!state->video && !state->audio) {
+        problem = "it has no pictures or sound that can be decoded";
+        return nullptr;
+    }
+    return std::unique_ptr<MediaDecoder>(new MediaDecoder(std::move(state)));
+}
+
+bool MediaDecoder::hasPictures() const { return m->video != nullptr; }
+bool MediaDecoder::hasSound() const { return m->audio != nullptr; }
+bool MediaDecoder::isStopped() const { return m->stop.isStopped; }
+
+double MediaDecoder::duration() const
+{
+    const int index = m->videoIndex >= 0 && m->video ? m->videoIndex : m->audioIndex;
+    if (index >= 0) {
+        const AVStream *stream = m->stream(index);
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            return double(stream->duration) * av_q2d(stream->time_base);
+    }
+    return m->format->duration > 0 ? double(m->format->duration) / AV_TIME_BASE : 0;
+}
+
+double MediaDecoder::frameInterval() const
+{
+    if (!m->video)
+        return 0;
+    const AVStream *stream = m->stream(m->videoIndex);
+    const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : stream->avg_frame_rate;
+    return rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
+}
+
+std::vector<PictureSample> MediaDecoder::samplePictures(double step)
+{
+    std::vector<PictureSample> samples;
+    if (!m->video)
+        return samples;
+    const double length = duration();
+    for (double at = 0; at < std::max(length, step) && !m->stop.isStopped; at += step) {
+        if (!samples.empty() && samples.back().time >= at)
+            continue; // a keyframe already taken lies at or past this point
+        if (!m->seek(m->videoIndex, at))
+            break;
+        // The keyframe the seek lands on; with keyframes far apart (a transcode's long GOP), the
+        // frame at the point, decoded forward.
+        std::optional<PictureSample> taken;
+        m->decode(m->videoIndex, m->video.get(), [&](const AVFrame *picture) {
+            const double time = m->timeOf(m->videoIndex, picture);
+            if (time < at - 1.0)
+                return true;
+            taken = m->sampleOf(picture);
+            return false;
+        });
+        if (taken && (samples.empty() || taken->time > samples.back().time + 1e-6))
+            samples.push_back(*taken);
+    }
+    return samples;
+}
+
+std::vector<PictureSample> MediaDecoder::decodeFrames(double from, double to)
+{
+    std::vector<PictureSample> frames;
+    if (!m->video || !m->seek(m->videoIndex, from))
+        return frames;
+    const double half = frameInterval() / 2;
+    m->decode(m->videoIndex, m->video.get(), [&](const AVFrame *picture) {
+        const double time = m->timeOf(m->videoIndex, picture);
+        if (time > to + half)
+            return false;
+        if (time >= from - half) {
+            if (auto sample = m->sampleOf(picture))
+                frames.push_back(*sample);
+        }
+        return true;
+    });
+    return frames;
+}
+
+namespace {
+
+struct Resampler
+{
+    SwrContext *context = nullptr;
+    ~Resampler() { swr_free(&context); }
+
+    bool open(const AVCodecContext *codec, int rate)
+    {
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        return swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, rate, const_cast<AVChannelLayout *>(&codec->ch_layout), codec->sample_fmt, codec->sample_rate, 0,
+                                   nullptr) >= 0
+                && swr_init(context) >= 0;
+    }
+
+    // The frame's sound, mixed and resampled.
+    std::vector<float> convert(const AVFrame *frame, int rate)
+    {
+        const int most = swr_get_out_samples(context, frame->nb_samples) + 32;
+        std::vector<float> out(size_t(std::max(most, 0)));
+        uint8_t *planes[1] = { reinterpret_cast<uint8_t *>(out.data()) };
+        const int made = swr_convert(context, planes, most, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
+        out.resize(size_t(std::max(made, 0)));
+        (void)rate;
+        return out;
+    }
+};
+
+} // namespace
+
+std::vector<float> MediaDecoder::loudness(double rate, double maxSeconds)
+{
+    std::vector<float> values;
+    constexpr int sampleRate = 8000;
+    Resampler resampler;
+    if (!m->audio || !resampler.open(m->audio.get(), sampleRate) || !m->seek(m->audioIndex, 0))
+        return values;
+    const size_t window = size_t(std::max(1.0, sampleRate / rate));
+    const size_t most = size_t(maxSeconds * rate);
+    double squares = 0;
+    size_t filled = 0;
+    bool started = false;
+    m->decode(m->audioIndex, m->audio.get(), [&](const AVFrame *frame) {
+        if (!started) {
+            // Sound before the first value's time (a frame the seek landed before) is left out;
+            // silence fills a stream that starts late.
+            const double time = m->timeOf(m->audioIndex, frame);
+            if (time > 0)
+                values.assign(size_t(time * rate), std::log10(1e-5f));
+            started = true;
+        }
+        for (const float sample : resampler.convert(frame, sampleRate)) {
+            squares += double(sample) * sample;
+            if (++filled == window) {
+                values.push_back(float(std::log10(std::sqrt(squares / double(window)) + 1e-5)));
+                squares = 0;
+                filled = 0;
+            }
+        }
+        return values.size() < most;
+    });
+    if (values.size() > most)
+        values.resize(most);
+    return values;
+}
+
+std::vector<float> MediaDecoder::sound(double from, double to, int rate)
+{
+    std::vector<float> samples;
+    Resampler resampler;
+    if (!m->audio || to <= from || !resampler.open(m->audio.get(), rate) || !m->seek(m->audioIndex, from))
+        return samples;
+    const size_t wanted = size_t((to - from) * rate);
+    std::optional<double> firstTime;
+    m->decode(m->audioIndex, m->audio.get(), [&](const AVFrame *frame) {
+        if (!firstTime)
+            firstTime = m->timeOf(m->audioIndex, frame);
+        const std::vector<float> converted = resampler.convert(frame, rate);
+        samples.insert(samples.end(), converted.begin(), converted.end());
+        return double(samples.size()) / rate + *firstTime < to;
+    });
+    if (!firstTime)
+        return {};
+    // From the first sample's time to `from`: drop what lies before, pad a late start.
+    const long skip = std::lround((from - *firstTime) * rate);
+    if (skip > 0)
+        samples.erase(samples.begin(), samples.begin() + std::min<long>(skip, long(samples.size())));
+    else if (skip < 0)
+        samples.insert(samples.begin(), size_t(-skip), 0.0f);
+    if (samples.size() > wanted)
+        samples.resize(wanted);
+    return samples;
+}
+
+std::optional<RGBImage> MediaDecoder::frameAt(double time, int width)
+{
+    if (!m->video || !m->seek(m->videoIndex, time))
+        return std::nullopt;
+    const double half = frameInterval() / 2;
+    std::optional<RGBImage> image;
+    m->decode(m->videoIndex, m->video.get(), [&](const AVFrame *picture) {
+        if (m->timeOf(m->videoIndex, picture) < time - half)
+            return true;
+        const int height = std::max(2, int(std::lround(double(width) * picture->height / std::max(1, picture->width))) & ~1);
+        SwsContext *scale = sws_getContext(picture->width, picture->height, AVPixelFormat(picture->format), width, height, AV_PIX_FMT_RGB24,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scale)
+            return false;
+        RGBImage made { width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 3) };
+        uint8_t *planes[4] = { made.pixels.data(), nullptr, nullptr, nullptr };
+        int strides[4] = { width * 3, 0, 0, 0 };
+        sws_scale(scale, picture->data, picture->linesize, 0, picture->height, planes, strides);
+        sws_freeContext(scale);
+        image = std::move(made);
+        return false;
+    });
+    return image;
+}
+
+} // namespace Quorvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "mediaprobe.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+// One decoded picture, reduced to what comparing pictures needs: a perceptual hash of a small grey
+// image (64 bits: the signs of its low DCT frequencies against their median, so that size, codec,
+// compression and a mild tone change such as a proxy's LUT leave it nearly as it is) and how much
+// detail the picture holds (the grey image's standard deviation, 0 for black or a flat colour).
+struct PictureSample
+{
+    double time = 0; // seconds from the media's first frame
+    uint64_t hash = 0;
+    float detail = 0;
+};
+
+// A picture for people: RGB, 8 bits per channel, rows packed.
+struct RGBImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Decodes parts of one media file, never more than asked: pictures near sample points (seeking to
+// the keyframe before each), runs of consecutive frames, and sound as loudness or samples. Every
+// call stops at the limits' deadline (counted from the decoder's opening) or cancel flag.
+class MediaDecoder
+{
+public:
+    // nullptr with the reason when the file cannot be opened.
+    static std::unique_ptr<MediaDecoder> open(const std::filesystem::path &path, const ProbeLimits &limits, std::string &problem);
+    ~MediaDecoder();
+
+    bool hasPictures() const;
+    bool hasSound() const;
+    double duration() const;       // seconds; 0 when unknown
+    double frameInterval() const;  // seconds per frame; 0 without pictures
+    bool isStopped() const;        // the deadline passed or cancel was set
+
+    // A picture at or after each sample point, every step seconds, taking the keyframe a seek lands
+    // on (so that long-GOP media is not decoded whole); one sample per keyframe.
+    std::vector<PictureSample> samplePictures(double step);
+    // Every frame from `from` up to `to` seconds, in order.
+    std::vector<PictureSample> decodeFrames(double from, double to);
+    // Loudness (log RMS) of the sound mixed to one channel, `rate` values a second, from the first
+    // sample for at most maxSeconds.
+    std::vector<float> loudness(double rate, double maxSeconds);
+    // The sound mixed to one channel at `rate` samples a second, from `from` up to `to` seconds.
+    std::vector<float> sound(double from, double to, int rate);
+    // The frame shown at `time`, scaled to width (keeping its shape).
+    std::optional<RGBImage> frameAt(double time, int width);
+
+private:
+    struct State;
+    explicit MediaDecoder(std::unique_ptr<State> state);
+    std::unique_ptr<State> m;
+};
+
+// The perceptual hash of a grey image of 32 x 32 pixels (row by row).
+uint64_t pictureHash(const uint8_t *grey32);
+int hammingDistance(uint64_t a, uint64_t b);
+
+} // namespace Quorvane
