@@ -13,8 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -23,7 +21,7 @@ namespace Quorvane {
 
 namespace {
 
-constexpr int hashMatch = 12;       // bits of 64 that two looks at one picture may differ in
+constexpr int hashMatch = 16;       // bits of 64 that two looks at one picture may differ in
 constexpr float detailFloor = 4.0f; // grey levels of spread: less is black or a flat colour
 constexpr double maxSoundSeconds = 600;
 constexpr double targetSoundSeconds = 60;
@@ -173,19 +171,6 @@ std::vector<double> correlate(const std::vector<float> &shorter, const std::vect
     av_tx_uninit(&forward);
     av_tx_uninit(&inverse);
     return result;
-}
-
-// The candidate frame nearest a time, in a run sorted by time.
-const PictureSample *nearest(const std::vector<PictureSample> &frames, double time, double tolerance)
-{
-    auto it = std::lower_bound(frames.begin(), frames.end(), time, [](const PictureSample &f, double t) { return f.time < t; });
-    const PictureSample *best = nullptr;
-    for (auto candidate : { it, it == frames.begin() ? it : std::prev(it) }) {
-        if (candidate != frames.end() && std::abs(candidate->time - time) <= tolerance
-            && (!best || std::abs(candidate->time - time) < std::abs(best->time - time)))
-            best = &*candidate;
-    }
-    return best;
 }
 
 } // namespace
@@ -375,126 +360,7 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
     }
     bool isComplete = true;
 
-    // Pictures.
-    if (!target->hasPictures || !candidate->hasPictures) {
-        result.pictureReason = "no pictures on both sides";
-    } else {
-        std::vector<const PictureSample *> usable;
-        for (const PictureSample &sample : target->pictures) {
-            if (sample.detail >= detailFloor)
-                usable.push_back(&sample);
-        }
-        int spread = 0;
-        for (size_t i = 0; i < usable.size(); ++i) {
-            for (size_t j = i + 1; j < usable.size(); ++j)
-                spread = std::max(spread, hammingDistance(usable[i]->hash, usable[j]->hash));
-        }
-        if (usable.size() < 2 || spread < 8) {
-            result.pictureReason = "the pictures hardly change";
-        } else {
-            // Each target sample votes for the offsets at which a candidate sample looks alike.
-            std::vector<std::pair<double, size_t>> votes;
-            for (size_t i = 0; i < usable.size(); ++i) {
-                for (const PictureSample &other : candidate->pictures) {
-                    if (other.detail >= detailFloor && hammingDistance(usable[i]->hash, other.hash) <= hashMatch)
-                        votes.emplace_back(other.time - usable[i]->time, i);
-                }
-            }
-            std::sort(votes.begin(), votes.end());
-            constexpr double window = 0.6;
-            std::set<size_t> bestVoters;
-            double bestOffset = 0;
-            for (size_t low = 0, high = 0; low < votes.size(); ++low) {
-                while (high < votes.size() && votes[high].first - votes[low].first <= window)
-                    ++high;
-                std::set<size_t> voters;
-                for (size_t k = low; k < high; ++k)
-                    voters.insert(votes[k].second);
-                if (voters.size() > bestVoters.size()) {
-                    bestVoters = std::move(voters);
-                    bestOffset = (votes[low].first + votes[high - 1].first) / 2;
-                }
-            }
-            const size_t bestSupport = bestVoters.size();
-            // Of the target's pictures that would lie within the candidate at that offset.
-            size_t overlapping = 0;
-            for (const PictureSample *sample : usable) {
-                const double at = sample->time + bestOffset;
-                if (at >= -window && at <= candidate->duration + window)
-                    ++overlapping;
-            }
-            const bool fewAlike = bestSupport == 0 || double(bestSupport) < 0.3 * double(std::max<size_t>(overlapping, 1));
-            if (bestSupport == 0) {
-                result.picture = ContentVerdict::different;
-            } else {
-                // A run of consecutive frames around the best offset decides it to the frame.
-                const PictureSample *anchor = usable[*bestVoters.begin()];
-                for (const size_t voter : bestVoters) {
-                    const PictureSample *sample = usable[voter];
-                    if (sample->detail > anchor->detail && sample->time + runFrames * target->frameInterval < target->duration)
-                        anchor = sample;
-                }
-                std::string openProblem;
-                const auto targetDecoder = MediaDecoder::open(targetFile, m_limits, openProblem);
-                const auto candidateDecoder = MediaDecoder::open(candidateFile, m_limits, openProblem);
-                std::vector<PictureSample> run;
-                std::vector<PictureSample> around;
-                if (targetDecoder && candidateDecoder) {
-                    run = targetDecoder->decodeFrames(anchor->time, anchor->time + (runFrames - 0.5) * target->frameInterval);
-                    const double from = anchor->time + bestOffset - window - 0.2;
-                    around = candidateDecoder->decodeFrames(std::max(0.0, from), anchor->time + bestOffset + window + 0.2
-                                                                                   + runFrames * target->frameInterval);
-                    isComplete = !targetDecoder->isStopped() && !candidateDecoder->isStopped();
-                }
-                double best = 1e9;
-                double second = 1e9;
-                double bestAt = 0;
-                const double tolerance = std::max(target->frameInterval, candidate->frameInterval);
-                if (run.size() >= 3) {
-                    std::vector<std::pair<double, double>> costs; // (offset, mean distance)
-                    for (const PictureSample &start : around) {
-                        const double offset = start.time - run.front().time;
-                        double total = 0;
-                        size_t compared = 0;
-                        for (const PictureSample &frame : run) {
-                            const PictureSample *match = nearest(around, frame.time + offset, tolerance * 0.6);
-                            if (!match)
-                                break;
-                            total += hammingDistance(frame.hash, match->hash);
-                            ++compared;
-                        }
-                        if (compared == run.size())
-                            costs.emplace_back(offset, total / double(compared));
-                    }
-                    for (const auto &[offset, cost] : costs) {
-                        if (cost < best) {
-                            best = cost;
-                            bestAt = offset;
-                        }
-                    }
-                    for (const auto &[offset, cost] : costs) {
-                        if (std::abs(offset - bestAt) > 1.5 * tolerance)
-                            second = std::min(second, cost);
-                    }
-                }
-                if (best <= 8 && second - best >= 3) {
-                    result.picture = ContentVerdict::same;
-                    result.pictureOffset = bestAt;
-                    result.pictureScore = second >= 1e9 ? 64 - best : second - best;
-                } else if (best > 14 && fewAlike) {
-                    result.picture = ContentVerdict::different;
-                } else if (!isComplete) {
-                    result.pictureReason = "the deadline passed";
-                } else if (best <= 8) {
-                    result.pictureReason = "the pictures hardly change";
-                } else {
-                    result.pictureReason = fewAlike ? "too few pictures alike" : "no match stands out";
-                }
-            }
-        }
-    }
-
-    // Sound.
+    // Sound first: where it matches, its offset is the first the pictures try.
     if (!target->hasSound || !candidate->hasSound) {
         result.soundReason = "no sound on both sides";
     } else {
@@ -543,7 +409,6 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
                 score = spread > 0 ? (pearson[peak] - mean(others)) / spread : 0;
             }
             const bool stands = pearson.size() < 10 || score >= 6 || pearson[peak] - nextBest >= 0.15;
-            if (std::getenv("QV_DEBUG")) fprintf(stderr, "sound peak %zu pearson %f score %f next %f lags %zu\n", peak, pearson[peak], score, nextBest, pearson.size());
             if (pearson[peak] >= 0.6 && stands) {
                 result.sound = ContentVerdict::same;
                 result.soundScore = score;
@@ -595,6 +460,129 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
             }
         }
     }
+    // Pictures: offsets proposed by the sound (where it matched) and by the sampled pictures'
+    // votes, each tried on a run of consecutive frames.
+    if (!target->hasPictures || !candidate->hasPictures) {
+        result.pictureReason = "no pictures on both sides";
+    } else {
+        std::vector<const PictureSample *> usable;
+        for (const PictureSample &sample : target->pictures) {
+            if (sample.detail >= detailFloor)
+                usable.push_back(&sample);
+        }
+        int spread = 0;
+        for (size_t i = 0; i < usable.size(); ++i) {
+            for (size_t j = i + 1; j < usable.size(); ++j)
+                spread = std::max(spread, hammingDistance(usable[i]->hash, usable[j]->hash));
+        }
+        if (usable.size() < 2 || spread < 8) {
+            result.pictureReason = "the pictures hardly change";
+        } else {
+            std::vector<std::pair<double, size_t>> votes;
+            for (size_t i = 0; i < usable.size(); ++i) {
+                for (const PictureSample &other : candidate->pictures) {
+                    if (other.detail >= detailFloor && hammingDistance(usable[i]->hash, other.hash) <= hashMatch)
+                        votes.emplace_back(other.time - usable[i]->time, i);
+                }
+            }
+            std::sort(votes.begin(), votes.end());
+            constexpr double window = 0.6;
+            std::set<size_t> bestVoters;
+            double bestOffset = 0;
+            for (size_t low = 0, high = 0; low < votes.size(); ++low) {
+                while (high < votes.size() && votes[high].first - votes[low].first <= window)
+                    ++high;
+                std::set<size_t> voters;
+                for (size_t k = low; k < high; ++k)
+                    voters.insert(votes[k].second);
+                if (voters.size() > bestVoters.size()) {
+                    bestVoters = std::move(voters);
+                    bestOffset = (votes[low].first + votes[high - 1].first) / 2;
+                }
+            }
+            std::vector<double> proposals;
+            if (result.soundOffset && result.sound == ContentVerdict::same)
+                proposals.push_back(*result.soundOffset);
+            if (!bestVoters.empty() && (proposals.empty() || std::abs(proposals.front() - bestOffset) > window))
+                proposals.push_back(bestOffset);
+            if (proposals.empty()) {
+                result.picture = ContentVerdict::different;
+            } else {
+                std::string openProblem;
+                const auto targetDecoder = MediaDecoder::open(targetFile, m_limits, openProblem);
+                const auto candidateDecoder = MediaDecoder::open(candidateFile, m_limits, openProblem);
+                // The run starts at the target's most detailed sample that leaves room for it.
+                const PictureSample *anchor = usable.front();
+                for (const PictureSample *sample : usable) {
+                    if (sample->detail > anchor->detail && sample->time + runFrames * target->frameInterval < target->duration)
+                        anchor = sample;
+                }
+                double best = 2;
+                double second = 2;
+                double bestAt = 0;
+                const double tolerance = std::max(target->frameInterval, candidate->frameInterval);
+                if (targetDecoder && candidateDecoder) {
+                    const std::vector<PictureFrame> run
+                            = targetDecoder->decodeFrames(anchor->time, anchor->time + (runFrames - 0.5) * target->frameInterval);
+                    for (const double proposal : proposals) {
+                        const double from = std::max(0.0, anchor->time + proposal - window - 0.2);
+                        const std::vector<PictureFrame> around
+                                = candidateDecoder->decodeFrames(from, anchor->time + proposal + window + 0.2 + runFrames * target->frameInterval);
+                        if (run.size() < 3)
+                            break;
+                        for (const PictureFrame &start : around) {
+                            const double offset = start.time - run.front().time;
+                            double total = 0;
+                            size_t compared = 0;
+                            for (const PictureFrame &frame : run) {
+                                const double wanted = frame.time + offset;
+                                auto it = std::lower_bound(around.begin(), around.end(), wanted,
+                                                           [](const PictureFrame &f, double t) { return f.time < t; });
+                                const PictureFrame *match = nullptr;
+                                for (auto c : { it, it == around.begin() ? it : std::prev(it) }) {
+                                    if (c != around.end() && std::abs(c->time - wanted) <= tolerance * 0.6
+                                        && (!match || std::abs(c->time - wanted) < std::abs(match->time - wanted)))
+                                        match = &*c;
+                                }
+                                if (!match)
+                                    break;
+                                total += 1 - pictureCorrelation(frame.grey, match->grey);
+                                ++compared;
+                            }
+                            if (compared != run.size())
+                                continue;
+                            const double cost = total / double(compared);
+                            if (cost < best) {
+                                if (std::abs(offset - bestAt) > 1.5 * tolerance)
+                                    second = best;
+                                best = cost;
+                                bestAt = offset;
+                            } else if (std::abs(offset - bestAt) > 1.5 * tolerance) {
+                                second = std::min(second, cost);
+                            }
+                        }
+                    }
+                    isComplete = !targetDecoder->isStopped() && !candidateDecoder->isStopped();
+                }
+                // Alike to the frame, and clearly less alike a frame or more away: the same shot,
+                // placed. Frames that change too little to tell the offset prove nothing.
+                if (best <= 0.15 && second - best >= std::max(0.01, best)) {
+                    result.picture = ContentVerdict::same;
+                    result.pictureOffset = bestAt;
+                    result.pictureScore = (second - best) / std::max(best, 0.001);
+                } else if (best > 0.4) {
+                    result.picture = ContentVerdict::different;
+                } else if (!isComplete) {
+                    result.pictureReason = "the deadline passed";
+                } else if (best <= 0.15) {
+                    result.pictureReason = "the pictures hardly change";
+                } else {
+                    result.pictureReason = "no match stands out";
+                }
+            }
+        }
+    }
+
     if (m_cache && targetKey && candidateKey && isComplete)
         m_cache->store(pairKey, result.serialise());
     return result;

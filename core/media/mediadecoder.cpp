@@ -125,6 +125,29 @@ uint64_t pictureHash(const uint8_t *grey)
     return hash;
 }
 
+double pictureCorrelation(const std::array<uint8_t, 32 * 32> &a, const std::array<uint8_t, 32 * 32> &b)
+{
+    double ma = 0;
+    double mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= double(a.size());
+    mb /= double(b.size());
+    double ab = 0;
+    double aa = 0;
+    double bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double x = a[i] - ma;
+        const double y = b[i] - mb;
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
 int hammingDistance(uint64_t a, uint64_t b)
 {
     return std::popcount(a ^ b);
@@ -210,17 +233,26 @@ struct MediaDecoder::State
         }
     }
 
-    std::optional<PictureSample> sampleOf(const AVFrame *picture)
+    std::optional<PictureFrame> frameOf(const AVFrame *picture)
     {
         grey = sws_getCachedContext(grey, picture->width, picture->height, AVPixelFormat(picture->format), 32, 32, AV_PIX_FMT_GRAY8,
                                     SWS_AREA, nullptr, nullptr, nullptr);
         if (!grey)
             return std::nullopt;
-        std::array<uint8_t, 32 * 32> pixels {};
-        uint8_t *planes[4] = { pixels.data(), nullptr, nullptr, nullptr };
+        PictureFrame frame;
+        uint8_t *planes[4] = { frame.grey.data(), nullptr, nullptr, nullptr };
         int strides[4] = { 32, 0, 0, 0 };
         sws_scale(grey, picture->data, picture->linesize, 0, picture->height, planes, strides);
-        return PictureSample { timeOf(videoIndex, picture), pictureHash(pixels.data()), standardDeviation(pixels.data(), pixels.size()) };
+        frame.time = timeOf(videoIndex, picture);
+        frame.hash = pictureHash(frame.grey.data());
+        frame.detail = standardDeviation(frame.grey.data(), frame.grey.size());
+        return frame;
+    }
+
+    std::optional<PictureSample> sampleOf(const AVFrame *picture)
+    {
+        const auto frame = frameOf(picture);
+        return frame ? std::optional<PictureSample>(*frame) : std::nullopt;
     }
 };
 
@@ -321,9 +353,9 @@ std::vector<PictureSample> MediaDecoder::samplePictures(double step)
     return samples;
 }
 
-std::vector<PictureSample> MediaDecoder::decodeFrames(double from, double to)
+std::vector<PictureFrame> MediaDecoder::decodeFrames(double from, double to)
 {
-    std::vector<PictureSample> frames;
+    std::vector<PictureFrame> frames;
     if (!m->video || !m->seek(m->videoIndex, from))
         return frames;
     const double half = frameInterval() / 2;
@@ -332,8 +364,8 @@ std::vector<PictureSample> MediaDecoder::decodeFrames(double from, double to)
         if (time > to + half)
             return false;
         if (time >= from - half) {
-            if (auto sample = m->sampleOf(picture))
-                frames.push_back(*sample);
+            if (auto frame = m->frameOf(picture))
+                frames.push_back(*frame);
         }
         return true;
     });

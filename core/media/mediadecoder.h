@@ -2,6 +2,7 @@
 
 #include "mediaprobe.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,16 @@ struct PictureSample
     uint64_t hash = 0;
     float detail = 0;
 };
+
+// A decoded frame with its small grey image kept, for comparing runs of frames closely.
+struct PictureFrame : PictureSample
+{
+    std::array<uint8_t, 32 * 32> grey {};
+};
+
+// How alike two small grey images are: their normalised cross-correlation, 1 for the same picture
+// under any brightness and contrast, about 0 for unrelated ones.
+double pictureCorrelation(const std::array<uint8_t, 32 * 32> &a, const std::array<uint8_t, 32 * 32> &b);
 
 // A picture for people: RGB, 8 bits per channel, rows packed.
 struct RGBImage
@@ -50,7 +61,7 @@ public:
     // on (so that long-GOP media is not decoded whole); one sample per keyframe.
     std::vector<PictureSample> samplePictures(double step);
     // Every frame from `from` up to `to` seconds, in order.
-    std::vector<PictureSample> decodeFrames(double from, double to);
+    std::vector<PictureFrame> decodeFrames(double from, double to);
     // Loudness (log RMS) of the sound mixed to one channel, `rate` values a second, from the first
     // sample for at most maxSeconds.
     std::vector<float> loudness(double rate, double maxSeconds);
