@@ -16,11 +16,15 @@ using namespace Quorvane::Test;
 
 namespace {
 
-// A shot: its own slowly changing colours and its own pink noise.
-std::string shot(int seed, const std::string &size = "640x360", double seconds = 12)
+// A shot: its own part of the Mandelbrot set, zooming in, and its own pink noise; the same every
+// time it is made.
+std::string shot(int seed, const std::string &size = "480x270", double seconds = 12)
 {
-    return "-f lavfi -i gradients=s=" + size + ":r=25:seed=" + std::to_string(seed) + ":speed=0.06:nb_colors=4 -f lavfi -i anoisesrc=color=pink:r=48000:seed="
-            + std::to_string(seed) + " -t " + std::to_string(seconds) + " ";
+    static const char *const places[] = { "-0.75:start_y=0.1", "-0.1011:start_y=0.9563", "-1.25066:start_y=0.02012",
+                                          "0.2821:start_y=0.01", "-0.7453:start_y=0.1127", "-0.16:start_y=1.0405" };
+    return "-f lavfi -i mandelbrot=s=" + size + ":r=25:start_scale=2:end_scale=0.002:end_pts=" + std::to_string(int(seconds * 25))
+            + ":start_x=" + places[seed % 6]
+            + " -f lavfi -i anoisesrc=color=pink:r=48000:seed=" + std::to_string(seed) + " -t " + std::to_string(seconds) + " ";
 }
 
 MediaFiles &shootWithProxies()
@@ -33,11 +37,11 @@ MediaFiles &shootWithProxies()
                 // A re-used card: the same name and timecode, another day's picture.
                 && files.make("Card B/A001C007.mov", shot(3) + "-timecode 10:00:00:00 " + camera)
                 // Two phones' IMG_0001, no timecode.
-                && files.make("Phone 1/IMG_0001.MOV", shot(4, "640x360", 6) + camera)
-                && files.make("Phone 2/IMG_0001.MOV", shot(5, "640x360", 6) + camera)
+                && files.make("Phone 1/IMG_0001.MOV", shot(4, "480x270", 6) + camera)
+                && files.make("Phone 2/IMG_0001.MOV", shot(5, "480x270", 6) + camera)
                 // A recorder's long file.
                 && files.make("Sound/ZOOM0001.WAV", "-f lavfi -i anoisesrc=color=pink:r=48000:seed=6 -t 30 -c:a pcm_s24le")
-                && files.make("Black/Black.mov", "-f lavfi -i color=black:s=640x360:r=25 -t 6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p")
+                && files.make("Black/Black.mov", "-f lavfi -i color=black:s=480x270:r=25 -t 6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p")
                 // Proxies: scaled, a tone change, re-encoded, trimmed 3 s in, renamed, no timecode.
                 && files.make("Proxies/Transcode 17.mp4", "-ss 3 -i '" + (files / "Card A/A001C007.mov").string()
                                                           + "' -t 6 -vf scale=320:180,eq=gamma=1.2:saturation=0.8 -c:v libx264 -preset ultrafast"
