@@ -30,6 +30,7 @@ bench: bootstrap
 	build/release/bench/bench_workspace
 	build/release/bench/bench_window
 	build/release/bench/bench_media
+	build/release/bench/bench_content
 	bench/compare-xmllint build/release
 
 PREFIX ?= /usr/local

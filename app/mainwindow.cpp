@@ -88,7 +88,7 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
     QMenu *relink = menuBar()->addMenu("&Relink");
     relink->setObjectName("relinkMenu");
     for (QAction *action : { actions->setTarget(), actions->setReplacement(), actions->addPair(), actions->autoMatch(),
-                             actions->chooseReplacement() })
+                             actions->compareContent(), actions->chooseReplacement() })
         relink->addAction(action);
     relink->addSeparator();
     for (QAction *action : { actions->executeSinglePair(), actions->executeQueue() })

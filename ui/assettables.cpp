@@ -73,6 +73,8 @@ AssetTablesPanel::AssetTablesPanel(Workspace &workspace, QWidget *parent) : QWid
         case WorkspaceField::showTCHelp:
         case WorkspaceField::mediaFiles:
         case WorkspaceField::mediaScan:
+        case WorkspaceField::compareContent:
+        case WorkspaceField::isComparingContent:
             refresh();
             break;
         default:
@@ -178,6 +180,14 @@ QWidget *AssetTablesPanel::makeEventColumn()
     autoMatch->setToolTip("Matches offline clips by filename stem + compatible frame rate");
     connect(autoMatch, &QPushButton::clicked, this, [this] { m_workspace.addSuggestedMatches(); });
     controls->addWidget(autoMatch);
+    m_autoMatchButton = autoMatch;
+    // Content as evidence: pictures and sound compared where a target's media can be read.
+    m_compareContent = new QCheckBox("Compare Pictures and Sound", header);
+    m_compareContent->setObjectName("compareContentCheckBox");
+    m_compareContent->setFont(Theme::font(TextStyle::subheadline));
+    m_compareContent->setToolTip("Auto-Match also compares the pictures and sound of offline clips whose media (or proxy) can be read");
+    connect(m_compareContent, &QCheckBox::clicked, this, [this](bool on) { m_workspace.setCompareContent(on); });
+    controls->addWidget(m_compareContent);
 
     auto *option = new QHBoxLayout;
     option->setSpacing(8);
@@ -266,6 +276,10 @@ void AssetTablesPanel::refresh()
     m_replacementButton->button()->setEnabled(m_workspace.isSelectionInBrowser());
     m_modes->button(m_workspace.timelineMode() == TimelineSortMode::chronological ? 0 : 1)->setChecked(true);
     m_timecodeFix->setChecked(m_workspace.repairTimecode());
+    m_compareContent->setChecked(m_workspace.compareContent());
+    // While pictures and sound are compared, the button says so and waits.
+    m_autoMatchButton->setEnabled(!m_workspace.isComparingContent());
+    m_autoMatchButton->setText(m_workspace.isComparingContent() ? "Comparing Pictures and Sound\u2026" : "Auto-Match Stems");
     // A project-only export has no event clips; files from a media folder still fill the table.
     const bool guide = m_workspace.fcpDoc().needsWorkflowGuide() && m_workspace.mediaFiles().empty() && !m_workspace.mediaScan();
     m_eventContent->setCurrentIndex(guide ? 1 : 0);

@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QPushButton;
 class QFrame;
 class QStackedWidget;
 class QToolButton;
@@ -52,6 +53,8 @@ private:
     FooterButton *m_replacementButton = nullptr;
     QButtonGroup *m_modes = nullptr;
     QCheckBox *m_timecodeFix = nullptr;
+    QCheckBox *m_compareContent = nullptr;
+    QPushButton *m_autoMatchButton = nullptr;
     QToolButton *m_helpButton = nullptr;
     QFrame *m_helpPopover = nullptr;
     QStackedWidget *m_eventContent = nullptr;

@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -103,6 +105,12 @@ Mark audioMark(const FormatEvidence &format)
     return { Verdict::good, "fits" };
 }
 
+// A decoded frame as Qt draws it (a deep copy: the workspace keeps its own).
+QImage imageOf(const RGBImage &image)
+{
+    return QImage(image.pixels.data(), image.width, image.height, image.width * 3, QImage::Format_RGB888).copy();
+}
+
 } // namespace
 
 ChooserTableModel::ChooserTableModel(const Workspace &workspace, QObject *parent)
@@ -135,6 +143,23 @@ QVariant ChooserTableModel::data(const QModelIndex &index, int role) const
     case Column::format: mark = formatMark(evidence.format); break;
     case Column::audio: mark = audioMark(evidence.format); break;
     default: break;
+    }
+    if (index.column() == Column::frame) {
+        // The candidate's frame where the clip's first used frame would lie, decoded on a worker:
+        // a placeholder until it arrives.
+        const auto place = m_workspace.chooserCandidateFrame(row);
+        const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr;
+        switch (role) {
+        case Qt::DecorationRole:
+            return image ? QVariant(QPixmap::fromImage(imageOf(*image).scaledToHeight(54, Qt::SmoothTransformation))) : QVariant();
+        case Qt::DisplayRole:
+            return image ? QVariant() : QVariant(place ? QStringLiteral("\u2026") : QStringLiteral("\u2014"));
+        case Qt::ToolTipRole:
+            return place ? QStringLiteral("The frame this clip starts on, in this candidate")
+                         : QStringLiteral("No picture to show: the candidate's media is not there or holds no video");
+        default:
+            return {};
+        }
     }
     switch (role) {
     case Qt::DisplayRole:
@@ -181,6 +206,7 @@ QVariant ChooserTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
+    case Column::frame: return QStringLiteral("Frame");
     case Column::candidate: return QStringLiteral("Candidate");
     case Column::folder: return QStringLiteral("Folder");
     case Column::name: return QStringLiteral("Name");
@@ -191,6 +217,12 @@ QVariant ChooserTableModel::headerData(int section, Qt::Orientation orientation,
     case Column::reason: return QStringLiteral("Why");
     }
     return {};
+}
+
+void ChooserTableModel::framesArrived()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Column::frame), index(rowCount() - 1, Column::frame), { Qt::DecorationRole, Qt::DisplayRole });
 }
 
 void ChooserTableModel::reload()
@@ -228,6 +260,19 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     summary->setWordWrap(true);
     setTextColour(summary, readableOn(semantic(Semantic::secondary, palette()), palette().color(QPalette::Window)));
     layout->addWidget(summary);
+    // The clip's own first used frame, where its media can be read, to hold beside the candidates'.
+    m_targetFrame = new QLabel(this);
+    m_targetFrame->setObjectName("chooserTargetFrame");
+    m_targetFrame->setAccessibleName("The frame this clip starts on");
+    m_targetFrame->setVisible(false);
+    layout->addWidget(m_targetFrame);
+    showTargetFrame();
+    m_frames = m_workspace.subscribe([this](const WorkspaceField &field) {
+        if (field == WorkspaceField::frames) {
+            m_model->framesArrived();
+            showTargetFrame();
+        }
+    });
 
     m_table = new QTableView(this);
     m_table->setObjectName("chooserTable");
@@ -238,8 +283,12 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     m_table->setTabKeyNavigation(false);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
+    m_table->setIconSize(QSize(96, 54));
+    m_table->verticalHeader()->setDefaultSectionSize(60);
     QHeaderView *header = m_table->horizontalHeader();
     header->setStretchLastSection(true);
+    header->setSectionResizeMode(ChooserTableModel::frame, QHeaderView::Fixed);
+    header->resizeSection(ChooserTableModel::frame, 104);
     header->setSectionResizeMode(ChooserTableModel::candidate, QHeaderView::Interactive);
     header->resizeSection(ChooserTableModel::candidate, 170);
     header->setSectionResizeMode(ChooserTableModel::folder, QHeaderView::Interactive);
@@ -271,6 +320,17 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     }
     setTabOrder(m_table, cancel);
     setTabOrder(cancel, m_choose);
+}
+
+void ChooserSheet::showTargetFrame()
+{
+    const auto place = m_workspace.chooserTargetFrame();
+    const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr;
+    if (!image)
+        return;
+    m_targetFrame->setPixmap(QPixmap::fromImage(imageOf(*image).scaledToHeight(72, Qt::SmoothTransformation)));
+    m_targetFrame->setToolTip("This clip's first frame, in its own media");
+    m_targetFrame->setVisible(true);
 }
 
 void ChooserSheet::choose()

@@ -24,7 +24,7 @@ class ChooserTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { candidate, folder, name, timecode, length, format, audio, reason, columns };
+    enum Column { frame, candidate, folder, name, timecode, length, format, audio, reason, columns };
     // How a criterion speaks for a candidate: the colour its mark is drawn in.
     enum class Verdict { good, partly, bad, unknown };
     static constexpr int VerdictRole = Qt::UserRole + 1;
@@ -37,6 +37,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void reload();
+    // Frames that arrived from the workspace's worker: the frame column is drawn again.
+    void framesArrived();
     const RankedCandidate &candidateAt(int row) const { return m_rows[static_cast<size_t>(row)]; }
 
 private:
@@ -57,8 +59,11 @@ public:
 
 private:
     void choose();
+    void showTargetFrame();
 
     Workspace &m_workspace;
+    Subscription m_frames;
+    QLabel *m_targetFrame = nullptr;
     ChooserTableModel *m_model;
     QTableView *m_table;
     QPushButton *m_choose;

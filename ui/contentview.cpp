@@ -137,7 +137,7 @@ void ContentView::setKeyboardOrder()
     // Reading order: the heading, each table's controls, filter, table and button, the queue,
     // then the execute buttons. The cards are put after "Clear" as they come and go.
     const char *order[] = { "projectPicker", "closeDocumentButton", "feedbackButton", "aboutButton", "projectFilter",
-                            "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "timecodeFixCheckBox",
+                            "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "compareContentCheckBox", "timecodeFixCheckBox",
                             "timecodeHelpButton", "browserFilter", "cancelMediaScanButton", "eventTable", "setReplacementButton", "addPairButton",
                             "clearQueueButton", "blockedPairLine", "executeSinglePairButton", "executeQueueButton" };
     QWidget *previous = nullptr;

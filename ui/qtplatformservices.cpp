@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QFileDialog>
 #include <QSaveFile>
+#include <QSettings>
 #include <QUrl>
 
 namespace Quorvane {
@@ -106,6 +107,21 @@ void QtPlatformServices::runInBackground(std::function<void(const InterfacePost 
                 QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
         });
     });
+}
+
+// The window's options, in the platform's settings store (QSettings: a file under ~/.config on
+// Linux, the defaults database on a Mac).
+std::optional<bool> QtPlatformServices::setting(const std::string &key) const
+{
+    const QSettings settings;
+    const QVariant value = settings.value(QString::fromStdString(key));
+    return value.isValid() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+void QtPlatformServices::setSetting(const std::string &key, bool value)
+{
+    QSettings settings;
+    settings.setValue(QString::fromStdString(key), value);
 }
 
 } // namespace Quorvane

@@ -21,6 +21,8 @@ public:
                          std::function<void(std::optional<std::filesystem::path>)> done) override;
     // On the application's thread pool; tasks posted back run on the interface thread's event loop.
     void runInBackground(std::function<void(const InterfacePost &post)> work) override;
+    std::optional<bool> setting(const std::string &key) const override;
+    void setSetting(const std::string &key, bool value) override;
 
 private:
     QWidget *m_window;

@@ -35,6 +35,12 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
                            [&w] { w.tryAddSelectedToQueue(); });
     m_autoMatch = makeAction(window, "autoMatchAction", "Auto-Match Stems", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
                              [&w] { w.addSuggestedMatches(); });
+    m_compareContent = makeAction(window, "compareContentAction", "Compare Pictures and Sound", QKeySequence(), [] { });
+    m_compareContent->setCheckable(true);
+    connect(m_compareContent, &QAction::toggled, this, [&w](bool on) {
+        if (on != w.compareContent())
+            w.setCompareContent(on);
+    });
     m_choose = makeAction(window, "chooseReplacementAction", "Choose Replacement\u2026", QKeySequence(Qt::CTRL | Qt::Key_K),
                           [&w] { w.openChooser(); });
     m_executeSingle = makeAction(window, "executeSinglePairAction", "Execute Single Pair",
@@ -72,6 +78,8 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
         case WorkspaceField::repairTimecode:
         case WorkspaceField::resultData:
         case WorkspaceField::mediaScan:
+        case WorkspaceField::compareContent:
+        case WorkspaceField::isComparingContent:
             refresh();
             break;
         default:
@@ -96,7 +104,8 @@ void RelinkActions::refresh()
     m_setTarget->setEnabled(m_workspace.isSelectionInProject());
     m_setReplacement->setEnabled(m_workspace.isSelectionInBrowser());
     m_addPair->setEnabled(m_workspace.canAddPair());
-    m_autoMatch->setEnabled(loaded);
+    m_autoMatch->setEnabled(loaded && !m_workspace.isComparingContent());
+    m_compareContent->setChecked(m_workspace.compareContent());
     m_choose->setEnabled(m_workspace.canChooseReplacement());
     m_executeSingle->setEnabled(m_workspace.canExecuteSinglePair());
     m_executeQueue->setEnabled(m_workspace.canExecuteQueue());

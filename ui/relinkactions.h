@@ -25,6 +25,7 @@ public:
     QAction *setReplacement() const { return m_setReplacement; }
     QAction *addPair() const { return m_addPair; }
     QAction *autoMatch() const { return m_autoMatch; }
+    QAction *compareContent() const { return m_compareContent; }
     QAction *chooseReplacement() const { return m_choose; }
     QAction *executeSinglePair() const { return m_executeSingle; }
     QAction *executeQueue() const { return m_executeQueue; }
@@ -46,6 +47,7 @@ private:
     QAction *m_setReplacement;
     QAction *m_addPair;
     QAction *m_autoMatch;
+    QAction *m_compareContent;
     QAction *m_choose;
     QAction *m_executeSingle;
     QAction *m_executeQueue;

@@ -38,6 +38,13 @@ public:
     // the interface thread after what runs there now, from any thread, also once this object is
     // gone (here: runs it now).
     using InterfacePost = std::function<void(std::function<void()> task)>;
+    // A remembered choice of the user's (an option of the window); nullopt when never set.
+    virtual std::optional<bool> setting(const std::string &key) const
+    {
+        (void)key;
+        return std::nullopt;
+    }
+    virtual void setSetting(const std::string &key, bool value) { (void)key, (void)value; }
     virtual void runInBackground(std::function<void(const InterfacePost &post)> work)
     {
         work([](std::function<void()> task) { task(); });

@@ -1,10 +1,12 @@
 #include "workspace.h"
 
+#include "contentjudge.h"
 #include "matching.h"
 #include "pairchecks.h"
 #include "unicodetext.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace Quorvane {
@@ -31,6 +33,7 @@ Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument>
             checkReachability();
     });
     checkReachability();
+    m_compareContent = m_services.setting("compareContent").value_or(false);
 }
 
 void Workspace::setSelectedProjectIDs(std::set<std::string> ids) { set(m_selectedProjectIDs, std::move(ids), WorkspaceField::selectedProjectIDs); }
@@ -406,9 +409,85 @@ void Workspace::timelineModeChanged()
     setProjectSortOrder({});
 }
 
+void Workspace::setCompareContent(bool compare)
+{
+    m_services.setSetting("compareContent", compare);
+    set(m_compareContent, compare, WorkspaceField::compareContent);
+}
+
 void Workspace::addSuggestedMatches()
 {
-    MatchResult match = matchTargets(*m_document, m_mediaFiles);
+    if (!m_compareContent) {
+        applySuggestedMatches({});
+        return;
+    }
+    if (m_isComparingContent)
+        return;
+    // Pictures and sound are compared on a worker, from values only: the media each offline
+    // target can be read from is looked up here, the candidates are plain records.
+    struct Target
+    {
+        MediaAsset asset;
+        std::filesystem::path media;
+    };
+    std::vector<Target> targets;
+    for (const MediaAsset &asset : m_document->projectAssets()) {
+        if (asset.fileExists())
+            continue;
+        if (auto media = readableMediaOf(asset))
+            targets.push_back({ asset, *media });
+    }
+    std::vector<std::pair<MediaAsset, std::filesystem::path>> candidates;
+    std::vector<MediaAsset> all = m_document->eventOnlyAssets();
+    all.insert(all.end(), m_mediaFiles.begin(), m_mediaFiles.end());
+    for (const MediaAsset &candidate : all) {
+        if (auto media = readableMediaOf(candidate))
+            candidates.emplace_back(candidate, *media);
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_contentCancel = cancel;
+    set(m_isComparingContent, true, WorkspaceField::isComparingContent);
+    Workspace *self = this;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.runInBackground([self, alive, cancel, targets = std::move(targets),
+                                candidates = std::move(candidates)](const PlatformServices::InterfacePost &post) {
+        using Found = std::map<std::pair<std::string, std::string>, ContentEvidence>;
+        auto found = std::make_shared<Found>();
+        ContentCache cache(ContentCache::defaultLocation());
+        ContentComparer comparer(&cache, ProbeLimits { std::chrono::seconds(30), cancel.get() });
+        for (const Target &target : targets) {
+            for (const auto &[candidate, media] : candidates) {
+                if (cancel->load())
+                    break;
+                if (candidate.id() == target.asset.id() || candidate.hasVideo() != target.asset.hasVideo())
+                    continue;
+                const MediaSide targetSide { target.media, target.asset.startTime().value_or(ExactTime()), target.asset.frameDurationTime(),
+                                             target.asset.audioRate(), target.asset.hasVideo() };
+                const MediaSide candidateSide { media, candidate.startTime().value_or(ExactTime()), candidate.frameDurationTime(),
+                                                candidate.audioRate(), candidate.hasVideo() };
+                (*found)[{ target.asset.id(), candidate.id() }] = comparer.compare(targetSide, candidateSide);
+            }
+        }
+        post([self, alive, cancel, found] {
+            if (!alive.lock() || self->m_contentCancel != cancel || cancel->load())
+                return;
+            self->m_contentCancel.reset();
+            self->set(self->m_isComparingContent, false, WorkspaceField::isComparingContent);
+            self->applySuggestedMatches([found](const MediaAsset &target, const MediaAsset &candidate) {
+                if (const auto hit = found->find({ target.id(), candidate.id() }); hit != found->end())
+                    return hit->second;
+                ContentEvidence none;
+                none.isTargetReadable = false;
+                none.pictureReason = none.soundReason = "the clip's media is offline";
+                return none;
+            });
+        });
+    });
+}
+
+void Workspace::applySuggestedMatches(const ContentJudge &judge)
+{
+    MatchResult match = matchTargets(*m_document, m_mediaFiles, judge);
     auto queue = m_queue;
     std::vector<MatchPair> sure;
     for (SurePair &pair : match.pairs)
@@ -428,7 +507,7 @@ void Workspace::addSuggestedMatches()
                 + " a choice: several clips fit, or none surely. They are marked in the project table.";
     } else if (queued == 0 && match.pairs.empty()) {
         summary = std::string("No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip")
-                + (m_mediaFiles.empty() ? "." : " or a media file.");
+                + (m_mediaFiles.empty() ? "" : " or a media file") + (judge ? ", nor pictures or sound with one." : ".");
     }
     set(m_autoMatchSummary, std::move(summary), WorkspaceField::autoMatchSummary);
 }

@@ -3,6 +3,7 @@
 #include "fcpxmldocument.h"
 #include "folderremap.h"
 #include "matching.h"
+#include "mediadecoder.h"
 #include "mediascan.h"
 #include "observable.h"
 #include "platformservices.h"
@@ -10,6 +11,7 @@
 #include "sortkeys.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,7 +28,14 @@ enum class WorkspaceField {
     resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
     choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
-    mediaFiles, mediaScan, mediaNotice, reachability, remapRequest,
+    mediaFiles, mediaScan, mediaNotice, reachability, remapRequest, compareContent, isComparingContent, frames,
+};
+
+// A frame of a media file for people: the file and the time from its first frame.
+struct FramePlace
+{
+    std::filesystem::path file;
+    double seconds = 0;
 };
 
 // A media folder being scanned: how many of its files are read.
@@ -144,6 +153,19 @@ public:
 
     // Media files on disk: the files of the folders added, as candidates beside the event's clips.
     const std::vector<MediaAsset> &mediaFiles() const { return m_mediaFiles; }
+    // "Compare Pictures and Sound": Auto-Match also compares content, on a worker thread, where
+    // a target's media can be read. Remembered between runs through the platform's settings.
+    bool compareContent() const { return m_compareContent; }
+    void setCompareContent(bool compare);
+    bool isComparingContent() const { return m_isComparingContent; }
+    // A frame, decoded on a worker the first time it is asked for and kept; nullptr until it has
+    // arrived (WorkspaceField::frames is notified then) or when it cannot be decoded.
+    const RGBImage *frameAt(const FramePlace &place) const;
+    // Where the chooser's target shows its first used frame: in its own media, where that can
+    // be read, and in a candidate (placed by content where that found the offset, else by the
+    // media's timecode).
+    std::optional<FramePlace> chooserTargetFrame() const;
+    std::optional<FramePlace> chooserCandidateFrame(const RankedCandidate &candidate) const;
     const std::vector<std::filesystem::path> &mediaFolders() const { return m_mediaFolders; }
     // The scan under way; nullopt when none is.
     const std::optional<MediaScanProgress> &mediaScan() const { return m_mediaScan; }
@@ -353,6 +375,11 @@ private:
     mutable const XmlTree *m_queuePlanTree = nullptr;
     mutable uint64_t m_queuePlanRevision = 0;
     std::vector<MediaAsset> m_mediaFiles;
+    bool m_compareContent = false;
+    mutable std::map<std::string, std::optional<RGBImage>> m_frames; // by file and time; nullopt while on its way
+    bool m_isComparingContent = false;
+    std::shared_ptr<std::atomic<bool>> m_contentCancel;
+    void applySuggestedMatches(const ContentJudge &judge);
     std::vector<std::filesystem::path> m_mediaFolders;
     std::vector<std::filesystem::path> m_waitingFolders;
     std::optional<MediaScanProgress> m_mediaScan;

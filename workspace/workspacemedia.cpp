@@ -2,11 +2,13 @@
 // each asset's file is there, and moving media folders.
 
 #include "fileurl.h"
+#include "contentjudge.h"
 #include "mediascan.h"
 #include "unicodetext.h"
 #include "workspace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace Quorvane {
@@ -42,6 +44,8 @@ Workspace::~Workspace()
 {
     if (m_scanCancel)
         *m_scanCancel = true;
+    if (m_contentCancel)
+        *m_contentCancel = true;
 }
 
 std::vector<MediaAsset> Workspace::browserCandidates() const
@@ -318,6 +322,81 @@ void Workspace::closeRemap()
 {
     ++m_remapRound;
     set(m_remapRequest, std::optional<RemapRequest>(), WorkspaceField::remapRequest);
+}
+
+const RGBImage *Workspace::frameAt(const FramePlace &place) const
+{
+    const std::string key = place.file.string() + "@" + std::to_string(std::lround(place.seconds * 1000));
+    if (const auto found = m_frames.find(key); found != m_frames.end())
+        return found->second ? &*found->second : nullptr;
+    m_frames.emplace(key, std::nullopt);
+    auto *self = const_cast<Workspace *>(this);
+    const std::weak_ptr<bool> alive = m_alive;
+    m_services.runInBackground([self, alive, key, place](const PlatformServices::InterfacePost &post) {
+        std::string problem;
+        std::optional<RGBImage> image;
+        if (auto decoder = MediaDecoder::open(place.file, ProbeLimits { std::chrono::seconds(10) }, problem))
+            image = decoder->frameAt(place.seconds, 192);
+        if (!image)
+            return;
+        post([self, alive, key, image = std::move(*image)]() mutable {
+            if (!alive.lock())
+                return;
+            self->m_frames[key] = std::move(image);
+            self->m_changed.notify(WorkspaceField::frames);
+        });
+    });
+    // A platform that runs work at once (a test's) has it already.
+    const auto found = m_frames.find(key);
+    return found != m_frames.end() && found->second ? &*found->second : nullptr;
+}
+
+namespace {
+
+// The media time of the first frame a target's uses read.
+std::optional<ExactTime> firstUsedTime(const FCPXMLDocument &document, const MediaAsset &target)
+{
+    std::optional<ExactTime> first;
+    for (const MediaRange &range : useRanges(document, target.id())) {
+        if (!first || range.first < *first)
+            first = range.first;
+    }
+    return first;
+}
+
+} // namespace
+
+std::optional<FramePlace> Workspace::chooserTargetFrame() const
+{
+    const MediaAsset *target = m_chooserTarget ? m_document->assetWithID(*m_chooserTarget) : nullptr;
+    if (!target || !target->hasVideo())
+        return std::nullopt;
+    const auto media = readableMediaOf(*target);
+    const auto used = firstUsedTime(*m_document, *target);
+    const auto start = target->startTime();
+    if (!media || !used || !start)
+        return std::nullopt;
+    const auto into = used->minus(*start);
+    return into ? std::optional(FramePlace { *media, std::max(0.0, into->seconds()) }) : std::nullopt;
+}
+
+std::optional<FramePlace> Workspace::chooserCandidateFrame(const RankedCandidate &candidate) const
+{
+    const MediaAsset *target = m_chooserTarget ? m_document->assetWithID(*m_chooserTarget) : nullptr;
+    if (!target || !candidate.asset.hasVideo())
+        return std::nullopt;
+    const auto media = readableMediaOf(candidate.asset);
+    const auto used = firstUsedTime(*m_document, *target);
+    const auto targetStart = target->startTime();
+    const auto candidateStart = candidate.asset.startTime();
+    if (!media || !used || !targetStart || !candidateStart)
+        return std::nullopt;
+    // Where the clip's first frame lies in the candidate's own media time.
+    std::optional<ExactTime> at = *used;
+    if (const auto delta = contentDelta(*target, candidate.evidence.content))
+        at = used->plus(*delta);
+    const auto into = at ? at->minus(*candidateStart) : std::nullopt;
+    return into ? std::optional(FramePlace { *media, std::max(0.0, into->seconds()) }) : std::nullopt;
 }
 
 } // namespace Quorvane

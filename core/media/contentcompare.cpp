@@ -500,10 +500,20 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
                     bestOffset = (votes[low].first + votes[high - 1].first) / 2;
                 }
             }
+            // Of the target's pictures that would lie within the candidate at the best offset, enough
+            // must look alike before any frame is decoded for it: a few chance likenesses between
+            // two shots are not worth a run.
+            size_t overlapping = 0;
+            for (const PictureSample *sample : usable) {
+                const double at = sample->time + bestOffset;
+                if (at >= -window && at <= candidate->duration + window)
+                    ++overlapping;
+            }
+            const bool fewAlike = bestVoters.size() < std::max<size_t>(2, size_t(std::ceil(0.3 * double(overlapping))));
             std::vector<double> proposals;
             if (result.soundOffset && result.sound == ContentVerdict::same)
                 proposals.push_back(*result.soundOffset);
-            if (!bestVoters.empty() && (proposals.empty() || std::abs(proposals.front() - bestOffset) > window))
+            if (!fewAlike && (proposals.empty() || std::abs(proposals.front() - bestOffset) > window))
                 proposals.push_back(bestOffset);
             if (proposals.empty()) {
                 result.picture = ContentVerdict::different;

@@ -73,7 +73,7 @@ private slots:
         window.workspace().setSelectedBrowserIDs({ "r20" });
 
         // From the project table onwards, as the window reads; disabled controls are passed over.
-        const QStringList expected = { "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "timecodeFixCheckBox",
+        const QStringList expected = { "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "compareContentCheckBox", "timecodeFixCheckBox",
                                        "timecodeHelpButton", "browserFilter", "eventTable", "setReplacementButton",
                                        "addPairButton", "closeDocumentButton", "feedbackButton" };
         QStringList reached = { project->objectName() };
@@ -116,7 +116,7 @@ private slots:
             reached << name;
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        const QStringList expected = { "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "timecodeFixCheckBox", "timecodeHelpButton",
+        const QStringList expected = { "projectTable", "setTargetButton", "addMediaFolderButton", "autoMatchButton", "compareContentCheckBox", "timecodeFixCheckBox", "timecodeHelpButton",
                                        "browserFilter", "eventTable", "setReplacementButton", "addPairButton", "clearQueueButton",
                                        "queuePairCard", "executeQueueButton", "closeDocumentButton",
                                        "feedbackButton", "aboutButton", "timelineOrderSegment", "projectFilter" };

@@ -17,12 +17,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QPixmap>
+#include <QStandardPaths>
 #include <QStackedWidget>
 
 using namespace Quorvane;
@@ -50,6 +55,9 @@ private:
     }
 
 private slots:
+    // Options the window remembers go to a settings store of the tests' own.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void compoundAndMulticamUsesAndProjects()
     {
         Window window;
@@ -201,6 +209,65 @@ private slots:
         window.workspace().setBrowserSortOrder({ { AssetAttribute::resolution, true } });
         window.workspace().closeDocument();
         window.view.openFile(fixture("project-only.fcpxml"));
+    }
+
+    // "Compare Pictures and Sound": one option for the checkbox beside Auto-Match and the Relink
+    // menu's item, kept in the workspace.
+    void compareContentIsOneOption()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *box = child<QCheckBox>(&window.view, "compareContentCheckBox");
+        auto *action = window.view.findChild<QAction *>("compareContentAction");
+        QVERIFY(action);
+        QVERIFY(action->isCheckable());
+        QVERIFY(!box->isChecked());
+        box->click();
+        QVERIFY(window.workspace().compareContent());
+        QVERIFY(action->isChecked());
+        action->trigger();
+        QVERIFY(!window.workspace().compareContent());
+        QVERIFY(!box->isChecked());
+    }
+
+    // The chooser shows each candidate's frame where the clip starts, and the clip's own, decoded
+    // on a worker: placeholders first, the pictures when they arrive.
+    void chooserShowsFramesWithoutWaiting()
+    {
+        QTemporaryDir folder;
+        const std::string root = folder.path().toStdString();
+        const std::string ffmpeg = "ffmpeg -nostdin -v error -y -f lavfi -i mandelbrot=s=320x180:r=25:end_pts=100 -t 4 ";
+        QDir().mkpath(folder.path() + "/Card");
+        QDir().mkpath(folder.path() + "/Proxy");
+        QCOMPARE(std::system((ffmpeg + "-timecode 10:00:00:00 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + root + "/Card/C0007.MP4'").c_str()), 0);
+        QCOMPARE(std::system((ffmpeg + "-vf scale=160:90 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + root + "/Proxy/C0007.mp4'").c_str()), 0);
+        const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.11\"><resources>"
+                                "<format id=\"r1\" frameDuration=\"1/25s\" width=\"160\" height=\"90\"/>"
+                                "<asset id=\"p\" name=\"C0007\" start=\"36000s\" duration=\"4s\" hasVideo=\"1\" format=\"r1\">"
+                                "<media-rep kind=\"original-media\" src=\"file:///Volumes/Gone/C0007.MP4\"/>"
+                                "<media-rep kind=\"proxy-media\" src=\"file://" + root + "/Proxy/C0007.mp4\"/></asset></resources>"
+                                "<library><event name=\"E\"><project name=\"P\"><sequence format=\"r1\"><spine>"
+                                "<asset-clip ref=\"p\" offset=\"0s\" start=\"36001s\" duration=\"2s\"/></spine></sequence></project></event>"
+                                "</library></fcpxml>";
+        writeBytes(std::filesystem::path(root) / "Cut.fcpxml", xml);
+        Window window;
+        window.view.openFile(std::filesystem::path(root) / "Cut.fcpxml");
+        window.workspace().addMediaFolder(std::filesystem::path(root) / "Card");
+        QTRY_COMPARE(window.workspace().mediaFiles().size(), size_t(1));
+        window.services.holdBackground = true;
+        window.workspace().openChooser("p");
+        QTRY_VERIFY(window.view.chooserSheet());
+        ChooserSheet *chooser = window.view.chooserSheet();
+        QAbstractItemModel *rows = chooser->table()->model();
+        QCOMPARE(rows->rowCount(), 1);
+        const QModelIndex frame = rows->index(0, ChooserTableModel::frame);
+        QVERIFY(frame.data(Qt::DecorationRole).isNull());
+        QCOMPARE(frame.data().toString(), QStringLiteral("\u2026"));
+        window.services.runBackground();
+        window.services.runPosted();
+        QVERIFY(!frame.data(Qt::DecorationRole).value<QPixmap>().isNull());
+        QTRY_VERIFY(!child<QLabel>(chooser, "chooserTargetFrame")->pixmap().isNull());
+        window.services.holdBackground = false;
     }
 
     void buttonsFollowTheSelection()

@@ -3,7 +3,11 @@
 
 #include "../core/mediafiles.h"
 #include "../support/fakeservices.h"
+#include "fcpxmltime.h"
+#include "fileurl.h"
 #include "workspace.h"
+
+#include <cstdlib>
 
 using namespace Quorvane;
 using namespace Quorvane::Test;
@@ -159,4 +163,45 @@ TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
     EXPECT_EQ(workspace.resultMessage(), "Changed the folder of 1 media file.");
     EXPECT_EQ(workspace.relinkChanges().size(), 1u);
     EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(true));
+}
+
+// "Compare Pictures and Sound": Auto-Match compares content on the worker; a renamed, trimmed
+// proxy that can be read finds its original among files whose names fit nothing, and its pair is
+// aligned by picture. The option is remembered through the platform's settings.
+TEST(WorkspaceContent, AutoMatchComparesPicturesAndSound)
+{
+    TemporaryFolder folder;
+    ::setenv("XDG_CACHE_HOME", (folder.path() / "cache").c_str(), 1);
+    MediaFiles media;
+    const std::string shot = "-f lavfi -i mandelbrot=s=320x180:r=25:start_scale=2:end_scale=0.002:end_pts=200:start_x=-0.75:start_y=0.1 "
+                             "-f lavfi -i anoisesrc=color=pink:r=48000:seed=3 -t 8 ";
+    ASSERT_TRUE(media.make("Card/C0007.MP4", shot + "-timecode 10:00:00:00 -c:v libx264 -preset ultrafast -g 12 -pix_fmt yuv420p -c:a aac"));
+    ASSERT_TRUE(media.make("Proxy/Transcode 3.mp4", "-ss 2 -i '" + (media / "Card/C0007.MP4").string()
+                                                        + "' -t 4 -vf scale=160:90 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"));
+    const std::string resources = "<format id=\"r1\" frameDuration=\"1/25s\" width=\"160\" height=\"90\"/>\n"
+                                  "<asset id=\"p\" name=\"Transcode 3\" start=\"0s\" duration=\"4s\" hasVideo=\"1\" format=\"r1\" hasAudio=\"1\" "
+                                  "audioChannels=\"1\" audioRate=\"48000\"><media-rep kind=\"original-media\" src=\"file:///Volumes/Gone/T3.mov\"/>"
+                                  "<media-rep kind=\"proxy-media\" src=\"" + fileURL(media / "Proxy/Transcode 3.mp4") + "\"/></asset>\n";
+    writeFile(folder.path() / "Cut.fcpxml", fcpxml(resources, "<asset-clip ref=\"p\" offset=\"0s\" start=\"1s\" duration=\"2s\"/>"));
+    FakeServices services;
+    Workspace workspace(services);
+    ASSERT_TRUE(workspace.openDocument(folder.path() / "Cut.fcpxml"));
+    workspace.addMediaFolder(media / "Card");
+    workspace.addSuggestedMatches();
+    EXPECT_TRUE(workspace.queue().empty()) << "by name alone nothing fits";
+
+    workspace.setCompareContent(true);
+    services.holdBackground = true;
+    workspace.addSuggestedMatches();
+    EXPECT_TRUE(workspace.isComparingContent());
+    services.runBackground();
+    services.runPosted();
+    EXPECT_FALSE(workspace.isComparingContent());
+    ASSERT_EQ(workspace.queue().size(), 1u);
+    const MatchPair &pair = workspace.queue().front();
+    EXPECT_EQ(pair.replacement.id(), (media / "Card/C0007.MP4").string());
+    ASSERT_TRUE(pair.content);
+    EXPECT_EQ(pair.content->alignedBy, ContentAlignment::picture);
+    EXPECT_EQ(writeTime(*pair.content->offset), std::optional<std::string>("36002s"));
+    ::unsetenv("XDG_CACHE_HOME");
 }
