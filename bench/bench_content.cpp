@@ -100,12 +100,14 @@ int main()
         begin = std::chrono::steady_clock::now();
         const MatchResult match = matchTargets(document, files, contentJudge(comparer));
         time = seconds(begin);
-        sure = match.pairs.size() + match.choices.size();
+        sure = match.pairs.size();
+        for (const TargetChoice &choice : match.choices)
+            std::printf("left for a choice: %s (%zu candidates)\n", choice.target.displayName().c_str(), choice.candidates.size());
     }
     std::printf("decoding all 100 candidates once (reference): %.2f s\n", reference);
     std::printf("content matching, 10 targets, first run:       %.2f s (%.2fx the reference; goal 0.3x)\n", runs[0], runs[0] / reference);
     std::printf("content matching, second run with the cache:   %.2f s (%.2fx the first run; goal 0.2x)\n", runs[1], runs[1] / runs[0]);
-    std::printf("targets with a same-content candidate: %zu of 10\n", sure);
+    std::printf("targets paired surely: %zu of 10 (each shot is on five cards: five candidates alike make a choice)\n", sure);
     fs::remove_all(root);
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "queuedrawer.h"
 
+#include <QImage>
+#include <QPixmap>
+
 #include "qtconvert.h"
 #include "queuepaircard.h"
 #include "symbols.h"
@@ -102,6 +105,9 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
         case WorkspaceField::replaceAsset:
             refresh();
             break;
+        case WorkspaceField::frames:
+            showFrames();
+            break;
         default:
             break;
         }
@@ -188,6 +194,7 @@ void QueueDrawer::rebuildCards()
         card->installEventFilter(this);
         card->show(); // a child made after its parent was shown starts hidden
     }
+    showFrames();
     // The cards follow the header's controls in the keyboard's order, in queue order.
     QWidget *previous = m_clearButton;
     for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -203,6 +210,20 @@ void QueueDrawer::rebuildCards()
                 shown.push_back(card);
         if (!shown.empty())
             shown[std::min(static_cast<size_t>(focusedIndex), shown.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void QueueDrawer::showFrames()
+{
+    // The frames are decoded on a worker; a card shows its own when it has arrived.
+    for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (card->isHidden())
+            continue;
+        const auto place = m_workspace.pairFrame(card->pair());
+        if (const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr) {
+            const QImage picture(image->pixels.data(), image->width, image->height, image->width * 3, QImage::Format_RGB888);
+            card->setFrame(QPixmap::fromImage(picture.copy()));
+        }
     }
 }
 

@@ -32,6 +32,7 @@ protected:
 private:
     void refresh();
     void rebuildCards();
+    void showFrames();
 
     Workspace &m_workspace;
     QLabel *m_count;

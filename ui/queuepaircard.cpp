@@ -94,6 +94,13 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
+    m_frame = new QLabel(this);
+    m_frame->setObjectName("pairFrame");
+    m_frame->setFixedSize(96, 54);
+    m_frame->setAlignment(Qt::AlignCenter);
+    m_frame->setAccessibleName("The frame its first clip will show");
+    m_frame->setVisible(false);
+    layout->addWidget(m_frame, 0, Qt::AlignLeft);
     layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, hasHard(), this));
     layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, hasHard(), this));
 
@@ -170,6 +177,13 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         if (m_onRemove)
             m_onRemove();
     });
+}
+
+void QueuePairCard::setFrame(const QPixmap &frame)
+{
+    m_frame->setPixmap(frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_frame->setToolTip("The frame its first clip will show after the relink");
+    m_frame->setVisible(true);
 }
 
 bool QueuePairCard::hasHard() const

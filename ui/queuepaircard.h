@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPixmap;
+
 #include <functional>
 #include <vector>
 
@@ -41,6 +44,8 @@ public:
     const MatchPair &pair() const { return m_pair; }
     const std::vector<ReplaceWarning> &warnings() const { return m_warnings; }
     bool hasHard() const;
+    // The frame its first use will show after the relink; a placeholder until it is given.
+    void setFrame(const QPixmap &frame);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +58,7 @@ private:
     std::vector<ReplaceWarning> m_warnings;
     std::function<void()> m_onRemove;
     CardTimecode m_timecode;
+    QLabel *m_frame = nullptr;
 };
 
 } // namespace Quorvane

@@ -166,6 +166,9 @@ public:
     // media's timecode).
     std::optional<FramePlace> chooserTargetFrame() const;
     std::optional<FramePlace> chooserCandidateFrame(const RankedCandidate &candidate) const;
+    // Where a queued pair's first use will read its replacement after the relink (its shift
+    // applied); nullopt without a replacement file to read or a picture to show.
+    std::optional<FramePlace> pairFrame(const MatchPair &pair) const;
     const std::vector<std::filesystem::path> &mediaFolders() const { return m_mediaFolders; }
     // The scan under way; nullopt when none is.
     const std::optional<MediaScanProgress> &mediaScan() const { return m_mediaScan; }

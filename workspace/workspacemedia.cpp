@@ -399,4 +399,19 @@ std::optional<FramePlace> Workspace::chooserCandidateFrame(const RankedCandidate
     return into ? std::optional(FramePlace { *media, std::max(0.0, into->seconds()) }) : std::nullopt;
 }
 
+std::optional<FramePlace> Workspace::pairFrame(const MatchPair &pair) const
+{
+    if (!pair.replacement.hasVideo())
+        return std::nullopt;
+    const auto media = readableMediaOf(pair.replacement);
+    const auto used = firstUsedTime(*m_document, pair.source);
+    const auto start = pair.replacement.startTime();
+    if (!media || !used || !start)
+        return std::nullopt;
+    const PlannedAlignment alignment = alignmentOf(pair);
+    const auto moved = alignment.isShifted && alignment.delta ? used->plus(*alignment.delta) : used;
+    const auto into = moved ? moved->minus(*start) : std::nullopt;
+    return into ? std::optional(FramePlace { *media, std::max(0.0, into->seconds()) }) : std::nullopt;
+}
+
 } // namespace Quorvane

@@ -534,10 +534,15 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
                 if (targetDecoder && candidateDecoder) {
                     const std::vector<PictureFrame> run
                             = targetDecoder->decodeFrames(anchor->time, anchor->time + (runFrames - 0.5) * target->frameInterval);
-                    for (const double proposal : proposals) {
-                        const double from = std::max(0.0, anchor->time + proposal - window - 0.2);
+                    for (size_t p = 0; p < proposals.size(); ++p) {
+                        const double proposal = proposals[p];
+                        // The sound's offset is good to a hundredth of a second; the pictures' votes
+                        // to a GOP.
+                        const bool isSoundProposal = p == 0 && result.sound == ContentVerdict::same;
+                        const double reach = isSoundProposal ? 0.1 + tolerance : window + 0.2;
+                        const double from = std::max(0.0, anchor->time + proposal - reach);
                         const std::vector<PictureFrame> around
-                                = candidateDecoder->decodeFrames(from, anchor->time + proposal + window + 0.2 + runFrames * target->frameInterval);
+                                = candidateDecoder->decodeFrames(from, anchor->time + proposal + reach + runFrames * target->frameInterval);
                         if (run.size() < 3)
                             break;
                         for (const PictureFrame &start : around) {

@@ -235,18 +235,60 @@ struct MediaDecoder::State
 
     std::optional<PictureFrame> frameOf(const AVFrame *picture)
     {
-        grey = sws_getCachedContext(grey, picture->width, picture->height, AVPixelFormat(picture->format), 32, 32, AV_PIX_FMT_GRAY8,
-                                    SWS_AREA, nullptr, nullptr, nullptr);
-        if (!grey)
-            return std::nullopt;
         PictureFrame frame;
-        uint8_t *planes[4] = { frame.grey.data(), nullptr, nullptr, nullptr };
-        int strides[4] = { 32, 0, 0, 0 };
-        sws_scale(grey, picture->data, picture->linesize, 0, picture->height, planes, strides);
+        if (!lumaReduced(picture, frame.grey)) {
+            if (!greyScaled(picture, frame.grey))
+                return std::nullopt;
+        }
         frame.time = timeOf(videoIndex, picture);
         frame.hash = pictureHash(frame.grey.data());
         frame.detail = standardDeviation(frame.grey.data(), frame.grey.size());
         return frame;
+    }
+
+    // For planar YUV pictures, the luma plane averaged in 32 x 32 blocks: what libswscale's area
+    // filter gives, at a fraction of its cost on large pictures.
+    static bool lumaReduced(const AVFrame *picture, std::array<uint8_t, 32 * 32> &grey)
+    {
+        const AVPixelFormat format = AVPixelFormat(picture->format);
+        const bool isEightBitLuma = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUV422P
+                || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUV444P || format == AV_PIX_FMT_YUVJ444P || format == AV_PIX_FMT_NV12;
+        if (!isEightBitLuma || picture->width < 64 || picture->height < 64)
+            return false;
+        // Full-range pictures (yuvj) and limited-range ones differ in their grey levels only by
+        // a scale, which the hash and the correlation do not see.
+        for (int by = 0; by < 32; ++by) {
+            const int y0 = by * picture->height / 32;
+            const int y1 = (by + 1) * picture->height / 32;
+            for (int bx = 0; bx < 32; ++bx) {
+                const int x0 = bx * picture->width / 32;
+                const int x1 = (bx + 1) * picture->width / 32;
+                uint64_t sum = 0;
+                // Every other row and column: plenty for an average.
+                int count = 0;
+                for (int y = y0; y < y1; y += 2) {
+                    const uint8_t *row = picture->data[0] + ptrdiff_t(y) * picture->linesize[0];
+                    for (int x = x0; x < x1; x += 2) {
+                        sum += row[x];
+                        ++count;
+                    }
+                }
+                grey[size_t(by * 32 + bx)] = uint8_t(count ? sum / uint64_t(count) : 0);
+            }
+        }
+        return true;
+    }
+
+    bool greyScaled(const AVFrame *picture, std::array<uint8_t, 32 * 32> &pixels)
+    {
+        grey = sws_getCachedContext(grey, picture->width, picture->height, AVPixelFormat(picture->format), 32, 32, AV_PIX_FMT_GRAY8,
+                                    SWS_AREA, nullptr, nullptr, nullptr);
+        if (!grey)
+            return false;
+        uint8_t *planes[4] = { pixels.data(), nullptr, nullptr, nullptr };
+        int strides[4] = { 32, 0, 0, 0 };
+        sws_scale(grey, picture->data, picture->linesize, 0, picture->height, planes, strides);
+        return true;
     }
 
     std::optional<PictureSample> sampleOf(const AVFrame *picture)
@@ -282,7 +324,17 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
         problem = state->stop.isStopped ? "the deadline passed" : "it cannot be read";
         return nullptr;
     }
-    avformat_find_stream_info(state->format, nullptr);
+    // Stream information costs a few decoded packets: asked for only where the header lacks it.
+    bool lacksInformation = std::string_view(state->format->iformat->name) == "mpegts"
+            || std::string_view(state->format->iformat->name) == "mpeg" || std::string_view(state->format->iformat->name) == "dv";
+    for (unsigned i = 0; i < state->format->nb_streams; ++i) {
+        const AVCodecParameters *parameters = state->format->streams[i]->codecpar;
+        if ((parameters->codec_type == AVMEDIA_TYPE_VIDEO && (parameters->width <= 0 || parameters->format < 0))
+            || (parameters->codec_type == AVMEDIA_TYPE_AUDIO && (parameters->sample_rate <= 0 || parameters->format < 0)))
+            lacksInformation = true;
+    }
+    if (lacksInformation)
+        avformat_find_stream_info(state->format, nullptr);
     for (unsigned i = 0; i < state->format->nb_streams; ++i) {
         const AVStream *stream = state->format->streams[i];
         const AVMediaType type = stream->codecpar->codec_type;

@@ -267,6 +267,15 @@ private slots:
         window.services.runPosted();
         QVERIFY(!frame.data(Qt::DecorationRole).value<QPixmap>().isNull());
         QTRY_VERIFY(!child<QLabel>(chooser, "chooserTargetFrame")->pixmap().isNull());
+
+        // Chosen, the pair's card shows the frame its clip will start on after the relink.
+        chooser->chooseButton()->click();
+        QTRY_COMPARE(window.workspace().queue().size(), size_t(1));
+        QueuePairCard *card = nullptr;
+        QTRY_VERIFY((card = window.view.findChild<QueuePairCard *>()) && card->isVisible());
+        // The same frame as the chooser's: kept, not decoded again.
+        auto *frameLabel = child<QLabel>(card, "pairFrame");
+        QTRY_VERIFY(frameLabel->isVisible() && !frameLabel->pixmap().isNull());
         window.services.holdBackground = false;
     }
 
