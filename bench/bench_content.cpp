@@ -44,17 +44,16 @@ int main()
     fs::remove_all(root);
     fs::create_directories(proxies);
     const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
-    // 20 shots, each on 5 cards (the same takes copied, as cards are backed up twice and more).
-    static const char *const places[] = { "-0.75:start_y=0.1", "-0.1011:start_y=0.9563", "-1.25066:start_y=0.02012",
-                                          "0.2821:start_y=0.01", "-0.7453:start_y=0.1127", "-0.16:start_y=1.0405",
-                                          "-0.7269:start_y=0.1889", "-0.8:start_y=0.156", "0.3:start_y=0.5",
-                                          "-1.768:start_y=0.001" };
+    // 20 shots, each on 5 cards (the same takes copied, as cards are backed up twice and more),
+    // each at its own place of the Mandelbrot set.
     std::printf("making 100 camera files…\n");
     for (int shot = 0; shot < 20; ++shot) {
         const fs::path first = cards / "Card 0" / ("C" + std::to_string(1000 + shot) + ".MP4");
         fs::create_directories(first.parent_path());
-        run(ffmpeg + "-f lavfi -i mandelbrot=s=480x270:r=25:start_scale=" + std::to_string(2 + shot / 10) + ":end_scale=0.002:end_pts=250:start_x="
-            + places[shot % 10] + " -f lavfi -i anoisesrc=color=pink:r=48000:seed=" + std::to_string(shot + 1)
+        char place[96];
+        std::snprintf(place, sizeof place, "%.5f:start_y=%.5f", -0.7453 + 0.0191 * shot, 0.1127 + 0.0133 * shot);
+        run(ffmpeg + "-f lavfi -i mandelbrot=s=480x270:r=25:start_scale=0.05:end_scale=0.0005:end_pts=250:start_x="
+            + place + " -f lavfi -i anoisesrc=color=pink:r=48000:seed=" + std::to_string(shot + 1)
             + " -t 10 -vf scale=1920:1080 -c:v libx264 -preset ultrafast -g 12 -pix_fmt yuv420p -c:a aac '" + first.string() + "'");
         for (int card = 1; card < 5; ++card) {
             const fs::path copy = cards / ("Card " + std::to_string(card)) / ("C" + std::to_string(2000 + card * 100 + shot) + ".MP4");
@@ -101,6 +100,9 @@ int main()
         const MatchResult match = matchTargets(document, files, contentJudge(comparer));
         time = seconds(begin);
         sure = match.pairs.size();
+        for (const SurePair &pair : match.pairs)
+            std::printf("sure: %s -> %s (%zu alternatives; %s)\n", pair.pair.source.displayName().c_str(),
+                        pair.pair.replacement.displayName().c_str(), pair.pair.alternatives.size(), pair.evidence.reason.c_str());
         for (const TargetChoice &choice : match.choices)
             std::printf("left for a choice: %s (%zu candidates)\n", choice.target.displayName().c_str(), choice.candidates.size());
     }

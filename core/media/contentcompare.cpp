@@ -358,6 +358,16 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
         result.pictureReason = result.soundReason = "the candidate cannot be read: " + problem;
         return result;
     }
+    // Copies of one file (a card backed up twice) have one print: compared once.
+    const std::pair<size_t, size_t> contents { std::hash<std::string>()(serialisePrint(*target)),
+                                               std::hash<std::string>()(serialisePrint(*candidate)) };
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_byContent.find(contents); found != m_byContent.end()) {
+            if (auto known = Relative::deserialise(found->second))
+                return *known;
+        }
+    }
     bool isComplete = true;
 
     // Sound first: where it matches, its offset is the first the pictures try.
@@ -598,8 +608,12 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
         }
     }
 
-    if (m_cache && targetKey && candidateKey && isComplete)
-        m_cache->store(pairKey, result.serialise());
+    if (isComplete) {
+        if (m_cache && targetKey && candidateKey)
+            m_cache->store(pairKey, result.serialise());
+        const std::lock_guard lock(m_mutex);
+        m_byContent.emplace(contents, result.serialise());
+    }
     return result;
 }
 

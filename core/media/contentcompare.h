@@ -60,6 +60,7 @@ private:
     ProbeLimits m_limits;
     std::mutex m_mutex;
     std::map<std::string, ContentPrint> m_prints; // by file key, for this run
+    std::map<std::pair<size_t, size_t>, std::string> m_byContent; // results as kept, by the two prints' digests, for this run
 };
 
 // The bytes a print is kept as, and back; nullopt for bytes that do not read as one.
