@@ -283,6 +283,20 @@ void ContentView::syncAlert(QPointer<QMessageBox> &box, bool shown, const QStrin
             label->setMinimumWidth(320); // a message of several lines reads as a paragraph
         }
         addButtons(box);
+        // Escape and the close button answer every alert: as its Cancel or Dismiss where it has
+        // one, else as its OK.
+        if (!box->escapeButton()) {
+            QAbstractButton *escape = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(button);
+                if (role == QMessageBox::RejectRole || role == QMessageBox::NoRole)
+                    escape = button;
+                else if (!escape && role == QMessageBox::AcceptRole)
+                    escape = button;
+            }
+            if (escape)
+                box->setEscapeButton(escape);
+        }
         QMessageBox *raw = box;
         connect(box, &QDialog::finished, this, [raw, finished] { finished(raw); });
         box->open();

@@ -31,7 +31,8 @@ void openWithAnswer(QFileDialog *dialog, std::function<void(std::optional<std::f
 }
 
 void showSaveDialog(QWidget *window, const QString &title, const QStringList &filters, const QString &suffix,
-                    const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
+                    const std::string &proposedName, const std::filesystem::path &folder,
+                    std::function<void(std::optional<std::filesystem::path>)> done)
 {
     auto *dialog = new QFileDialog(window, title);
     dialog->setObjectName("savePanel");
@@ -40,6 +41,9 @@ void showSaveDialog(QWidget *window, const QString &title, const QStringList &fi
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(suffix);
+    // Beside the XML the editor opened, where the result belongs.
+    if (!folder.empty())
+        dialog->setDirectory(toQString(folder.string()));
     dialog->selectFile(toQString(proposedName));
     // The suffix follows the chosen type, so "Report" with JSON chosen becomes "Report.json".
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString &filter) {
@@ -50,19 +54,20 @@ void showSaveDialog(QWidget *window, const QString &title, const QStringList &fi
 
 } // namespace
 
-void QtPlatformServices::showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done)
+void QtPlatformServices::showSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
+                                       std::function<void(std::optional<std::filesystem::path>)> done)
 {
     // One type: Final Cut Pro XML.
     showSaveDialog(m_window, QStringLiteral("Save XML"), { QStringLiteral("Final Cut Pro XML (*.fcpxml)") },
-                   QStringLiteral("fcpxml"), proposedName, std::move(done));
+                   QStringLiteral("fcpxml"), proposedName, folder, std::move(done));
 }
 
-void QtPlatformServices::showReportSavePanel(const std::string &proposedName,
+void QtPlatformServices::showReportSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
                                              std::function<void(std::optional<std::filesystem::path>)> done)
 {
     showSaveDialog(m_window, QStringLiteral("Save Report"),
                    { QStringLiteral("Comma-separated values (*.csv)"), QStringLiteral("JSON (*.json)") },
-                   QStringLiteral("csv"), proposedName, std::move(done));
+                   QStringLiteral("csv"), proposedName, folder, std::move(done));
 }
 
 std::optional<std::string> QtPlatformServices::writeFile(const std::filesystem::path &path, const std::string &bytes)

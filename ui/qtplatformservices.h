@@ -12,8 +12,9 @@ class QtPlatformServices : public PlatformServices
 public:
     explicit QtPlatformServices(QWidget *window) : m_window(window) { }
 
-    void showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override;
-    void showReportSavePanel(const std::string &proposedName,
+    void showSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
+                       std::function<void(std::optional<std::filesystem::path>)> done) override;
+    void showReportSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
                              std::function<void(std::optional<std::filesystem::path>)> done) override;
     std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override;
     void openURL(const std::string &url) override;

@@ -14,12 +14,13 @@ class PlatformServices
 public:
     virtual ~PlatformServices() = default;
 
-    // Shows a save panel for one FCPXML file, proposing a name; returns at once. done runs
-    // later with the chosen file, or nothing when the user cancels.
-    virtual void showSavePanel(const std::string &proposedName,
+    // Shows a save panel for one FCPXML file, proposing a name in folder (empty: the panel's
+    // own choice); returns at once. done runs later with the chosen file, or nothing when the
+    // user cancels.
+    virtual void showSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
                                std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     // The same for a change report, offering CSV and JSON.
-    virtual void showReportSavePanel(const std::string &proposedName,
+    virtual void showReportSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
                                      std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     // Writes bytes to path atomically (never a half-written file). Returns the reason on failure.
     virtual std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) = 0;

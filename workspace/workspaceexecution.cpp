@@ -67,7 +67,7 @@ void Workspace::keepResult(std::vector<RelinkChange> changes)
 
 void Workspace::saveResult(std::function<void(bool saved)> done)
 {
-    m_services.showSavePanel(cleanFileName(m_resultFilename), [this, done](std::optional<std::filesystem::path> chosen) {
+    m_services.showSavePanel(cleanFileName(m_resultFilename), m_documentPath.parent_path(), [this, done](std::optional<std::filesystem::path> chosen) {
         bool saved = false;
         if (chosen && m_resultData) {
             if (auto failure = m_services.writeFile(*chosen, *m_resultData)) {
@@ -86,7 +86,7 @@ void Workspace::saveReport()
 {
     const std::string stem = m_resultFilename.size() > 7 && m_resultFilename.ends_with(".fcpxml")
             ? m_resultFilename.substr(0, m_resultFilename.size() - 7) : m_resultFilename;
-    m_services.showReportSavePanel(cleanFileName(stem + " Changes.csv"), [this](std::optional<std::filesystem::path> chosen) {
+    m_services.showReportSavePanel(cleanFileName(stem + " Changes.csv"), m_documentPath.parent_path(), [this](std::optional<std::filesystem::path> chosen) {
         if (!chosen)
             return;
         const bool isJson = asciiLower(chosen->extension().string()) == ".json";

@@ -16,14 +16,17 @@ namespace Quorvane::Test {
 class FakeServices : public PlatformServices
 {
 public:
-    void showSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override
+    void showSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
+                       std::function<void(std::optional<std::filesystem::path>)> done) override
     {
         proposedNames.push_back(proposedName);
+        proposedFolders.push_back(folder);
         pendingAnswer = std::move(done);
     }
-    void showReportSavePanel(const std::string &proposedName, std::function<void(std::optional<std::filesystem::path>)> done) override
+    void showReportSavePanel(const std::string &proposedName, const std::filesystem::path &folder,
+                             std::function<void(std::optional<std::filesystem::path>)> done) override
     {
-        showSavePanel(proposedName, std::move(done));
+        showSavePanel(proposedName, folder, std::move(done));
     }
     std::optional<std::string> writeFile(const std::filesystem::path &path, const std::string &bytes) override
     {
@@ -70,6 +73,7 @@ public:
     }
 
     std::vector<std::string> proposedNames;
+    std::vector<std::filesystem::path> proposedFolders;
     std::function<void(std::optional<std::filesystem::path>)> pendingAnswer;
     std::map<std::filesystem::path, std::string> written;
     std::vector<std::string> openedURLs;

@@ -211,6 +211,28 @@ private slots:
         window.view.openFile(fixture("project-only.fcpxml"));
     }
 
+    // Escape answers an alert that has no Cancel (Auto-Match's: OK and Choose…) as its OK.
+    void escapeDismissesTheAutoMatchAlert()
+    {
+        Window window;
+        window.activate();
+        QTemporaryDir folder;
+        const std::filesystem::path takes = std::filesystem::path(folder.path().toStdString()) / "Takes.fcpxml";
+        std::string xml = readBytes(fixture("event-export.fcpxml"));
+        xml.insert(xml.find("    </resources>"), "        <asset id=\"r24\" name=\"a001c003.mxf\" start=\"0s\" duration=\"12s\" "
+                                                      "hasVideo=\"1\" format=\"r2\"/>\n");
+        writeBytes(takes, xml);
+        window.view.openFile(takes);
+        child(&window.view, "autoMatchButton")->click();
+        QMessageBox *summary = waitForAlert(window.view, "Auto-Match");
+        QVERIFY(summary);
+        QVERIFY(summary->escapeButton());
+        QCOMPARE(summary->buttonRole(summary->escapeButton()), QMessageBox::AcceptRole);
+        QTest::keyClick(summary, Qt::Key_Escape);
+        QTRY_VERIFY(!window.workspace().autoMatchSummary());
+        QVERIFY2(!window.view.chooserSheet(), "Escape is not Choose\u2026");
+    }
+
     // "Compare Pictures and Sound": one option for the checkbox beside Auto-Match and the Relink
     // menu's item, kept in the workspace.
     void compareContentIsOneOption()

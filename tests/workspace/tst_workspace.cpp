@@ -351,6 +351,7 @@ TEST_F(WorkspaceTest, SavesThroughThePanel)
     workspace.executeQueue(workspace.queue());
     workspace.saveResult();
     EXPECT_EQ(services.proposedNames.back(), "Edit 1-Relinked.fcpxml");
+    EXPECT_EQ(services.proposedFolders.back(), workspace.documentPath().parent_path()) << "the save panel opens beside the XML";
     services.answer(std::nullopt);
     EXPECT_TRUE(services.written.empty()) << "cancelled";
 
