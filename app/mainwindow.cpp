@@ -95,6 +95,7 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
         relink->addAction(action);
     relink->addSeparator();
     relink->addAction(actions->clearQueue());
+    relink->addAction(actions->showChanges());
 
     QMenu *help = menuBar()->addMenu("&Help");
     QAction *about = help->addAction("About Quorvane", this, [this] { m_content->workspace().setShowAbout(true); });

@@ -49,6 +49,8 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
                                 [&w] { w.executeQueue(w.queue()); });
     m_clearQueue = makeAction(window, "clearQueueAction", "Clear Queue", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace),
                               [&w] { w.clearQueue(); });
+    // The change list of the result, whenever there is one (not only from "Relink Complete").
+    m_showChanges = makeAction(window, "showChangesAction", "Show Changes\u2026", QKeySequence(), [&w] { w.setShowChanges(true); });
     m_saveResult = makeAction(window, "saveResultAction", "Save Relinked XML\u2026", QKeySequence::Save, [&w] { w.saveResult(); });
     m_addMediaFolder = makeAction(window, "addMediaFolderAction", "Add Media Folder\u2026", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
                                   [&w] { w.chooseMediaFolder(); });
@@ -77,6 +79,7 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
         case WorkspaceField::queue:
         case WorkspaceField::repairTimecode:
         case WorkspaceField::resultData:
+        case WorkspaceField::relinkChanges:
         case WorkspaceField::mediaScan:
         case WorkspaceField::compareContent:
         case WorkspaceField::isComparingContent:
@@ -111,6 +114,7 @@ void RelinkActions::refresh()
     m_executeQueue->setEnabled(m_workspace.canExecuteQueue());
     m_clearQueue->setEnabled(!m_workspace.queue().empty());
     m_saveResult->setEnabled(m_workspace.canSaveResult());
+    m_showChanges->setEnabled(!m_workspace.relinkChanges().empty());
     m_find->setEnabled(loaded);
     m_findEvent->setEnabled(loaded);
     m_addMediaFolder->setEnabled(loaded);

@@ -30,6 +30,7 @@ public:
     QAction *executeSinglePair() const { return m_executeSingle; }
     QAction *executeQueue() const { return m_executeQueue; }
     QAction *clearQueue() const { return m_clearQueue; }
+    QAction *showChanges() const { return m_showChanges; }
     QAction *saveResult() const { return m_saveResult; }
     QAction *findInProject() const { return m_find; }
     QAction *findInEvent() const { return m_findEvent; }
@@ -52,6 +53,7 @@ private:
     QAction *m_executeSingle;
     QAction *m_executeQueue;
     QAction *m_clearQueue;
+    QAction *m_showChanges;
     QAction *m_saveResult;
     QAction *m_find;
     QAction *m_findEvent;

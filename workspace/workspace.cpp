@@ -500,14 +500,30 @@ void Workspace::applySuggestedMatches(const ContentJudge &judge)
     const size_t choices = match.choices.size();
     set(m_choices, std::move(match.choices), WorkspaceField::choices);
 
+    // Offline targets that nothing was found for are named, so that none is taken for decided.
+    std::vector<std::string> unmatched;
+    for (const MediaAsset &target : m_document->projectAssets()) {
+        if (target.fileExists() || isSourceQueued(m_queue, target.id()) || needsChoice(target.id()))
+            continue;
+        unmatched.push_back("\u201C" + target.displayName() + "\u201D");
+    }
+    std::string none;
+    if (!unmatched.empty() && (choices > 0 || queued > 0)) {
+        none = " " + std::to_string(unmatched.size()) + (unmatched.size() == 1 ? " target has" : " targets have") + " no candidate: ";
+        for (size_t i = 0; i < unmatched.size() && i < 5; ++i)
+            none += (i ? ", " : "") + unmatched[i];
+        none += unmatched.size() > 5 ? ", \u2026" : ".";
+    }
     std::optional<std::string> summary;
     if (choices > 0) {
         summary = "Auto-Match queued " + std::to_string(queued) + (queued == 1 ? " pair. " : " pairs. ") + std::to_string(choices)
                 + (choices == 1 ? " target needs" : " targets need")
-                + " a choice: several clips fit, or none surely. They are marked in the project table.";
+                + " a choice: several clips fit, or none surely. They are marked in the project table." + none;
     } else if (queued == 0 && match.pairs.empty()) {
         summary = std::string("No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip")
                 + (m_mediaFiles.empty() ? "" : " or a media file") + (judge ? ", nor pictures or sound with one." : ".");
+    } else if (!none.empty()) {
+        summary = "Auto-Match queued " + std::to_string(queued) + (queued == 1 ? " pair." : " pairs.") + none;
     }
     set(m_autoMatchSummary, std::move(summary), WorkspaceField::autoMatchSummary);
 }

@@ -9,6 +9,7 @@
 #include "quorvaneversion.h"
 #include "warningssheet.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QTableView>
 #include <QMimeData>
@@ -293,7 +294,16 @@ private slots:
         // Done brings "Relink Complete" back: the result can still be saved.
         child(sheet, "doneButton")->click();
         QTRY_VERIFY(!window.view.changesSheet());
-        QVERIFY(waitForAlert(window.view, "Relink Complete"));
+        QMessageBox *again = waitForAlert(window.view, "Relink Complete");
+        QVERIFY(again);
+
+        // Dismissed, the changes are still one menu item away.
+        buttonTitled(again, "Dismiss")->click();
+        QTRY_VERIFY(!window.workspace().showSuccessAlert());
+        auto *showChanges = window.view.findChild<QAction *>("showChangesAction");
+        QVERIFY(showChanges && showChanges->isEnabled());
+        showChanges->trigger();
+        QTRY_VERIFY(window.view.changesSheet());
     }
 
     void aHardBlockShowsTheRedVerdict()

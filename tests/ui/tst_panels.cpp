@@ -112,7 +112,7 @@ private slots:
         QMessageBox *summary = waitForAlert(window.view, "Auto-Match");
         QVERIFY(summary);
         QCOMPARE(summary->informativeText(), QStringLiteral("Auto-Match queued 1 pair. 2 targets need a choice: several clips fit, or none "
-                                                           "surely. They are marked in the project table."));
+                                                           "surely. They are marked in the project table. 1 target has no candidate: \u201CB002C001.mov\u201D."));
         QCOMPARE(window.workspace().queue().size(), size_t(1));
 
         auto *panel = window.view.findChild<AssetTablesPanel *>();

@@ -144,7 +144,8 @@ TEST_F(WorkspaceTest, AutoMatchQueuesSurePairsAndLeavesTheRestForAChoice)
     ASSERT_EQ(workspace.choices().size(), 1u);
     EXPECT_TRUE(workspace.needsChoice("r11"));
     EXPECT_EQ(workspace.autoMatchSummary(),
-              "Auto-Match queued 1 pair. 1 target needs a choice: several clips fit, or none surely. They are marked in the project table.");
+              "Auto-Match queued 1 pair. 1 target needs a choice: several clips fit, or none surely. They are marked in the project table. "
+              "1 target has no candidate: \u201CB002C001.mov\u201D.");
     workspace.dismissAutoMatchSummary();
     workspace.addSuggestedMatches();
     EXPECT_EQ(queued(workspace).size(), 2u);
