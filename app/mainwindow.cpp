@@ -55,6 +55,7 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
 {
     setObjectName("mainWindow");
     m_content = new ContentView(*m_services, this);
+    connect(m_content, &ContentView::openRequested, this, &MainWindow::chooseFile);
     setCentralWidget(m_content);
     showTitle();
     m_workspaceChanges = m_content->workspace().subscribe([this](const WorkspaceField &field) {

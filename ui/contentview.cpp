@@ -68,6 +68,8 @@ ContentView::ContentView(PlatformServices &services, QWidget *parent) : QWidget(
     m_preflight = new PreflightPanel(m_workspace, working);
     workingLayout->addWidget(m_preflight);
     m_content->addWidget(working);
+    for (WelcomeGuide *guide : findChildren<WelcomeGuide *>())
+        connect(guide, &WelcomeGuide::openRequested, this, &ContentView::openRequested);
     layout->addWidget(m_content, 1);
 
     // The main actions: shortcuts anywhere in the window, named in the buttons' tooltips.

@@ -58,6 +58,12 @@ public:
     ChooserSheet *chooserSheet() const { return m_chooser; }
     QMessageBox *alert(const QString &title) const;
 
+signals:
+    // A guide's "Open…": the window shows its open panel.
+    void openRequested();
+
+public:
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

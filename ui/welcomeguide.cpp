@@ -4,6 +4,7 @@
 #include "viewparts.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Quorvane {
@@ -63,6 +64,21 @@ WelcomeGuide::WelcomeGuide(QWidget *parent) : QWidget(parent)
     steps->addWidget(makeIconLabel("2.circle.fill", "Select that Event in the FCP sidebar.", Theme::font(TextStyle::callout), accentColour, this));
     steps->addWidget(makeIconLabel("3.circle.fill", "File > Export XML and open that file here.", Theme::font(TextStyle::callout), accentColour, this));
     column->addWidget(stepsBox, 0, Qt::AlignHCenter);
+
+    // Beside the steps above: media never imported into Final Cut Pro can be added as files.
+    QLabel *files = makeLabel("Media files on disk can also be added with Add Media\u2026, without importing them first.",
+                              Theme::font(TextStyle::callout), this);
+    files->setObjectName("guideMediaFiles");
+    files->setWordWrap(true);
+    files->setFixedWidth(450);
+    files->setAlignment(Qt::AlignHCenter);
+    setTextColour(files, readableOn(semantic(Semantic::secondary, palette()), palette().color(QPalette::Window)));
+    column->addWidget(files, 0, Qt::AlignHCenter);
+    auto *open = new QPushButton("Open\u2026", this);
+    open->setObjectName("guideOpenButton");
+    open->setToolTip("Opens an exported FCPXML file or bundle");
+    connect(open, &QPushButton::clicked, this, &WelcomeGuide::openRequested);
+    column->addWidget(open, 0, Qt::AlignHCenter);
 
     outer->addLayout(column);
     outer->setAlignment(column, Qt::AlignHCenter);

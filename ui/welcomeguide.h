@@ -11,6 +11,10 @@ class WelcomeGuide : public QWidget
     Q_OBJECT
 public:
     explicit WelcomeGuide(QWidget *parent = nullptr);
+
+signals:
+    // "Open…" was clicked: the window shows its open panel.
+    void openRequested();
 };
 
 } // namespace Quorvane

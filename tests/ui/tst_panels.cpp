@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QPixmap>
@@ -209,6 +210,21 @@ private slots:
         window.workspace().setBrowserSortOrder({ { AssetAttribute::resolution, true } });
         window.workspace().closeDocument();
         window.view.openFile(fixture("project-only.fcpxml"));
+    }
+
+    // The guide says that files on disk can be added, and offers Open….
+    void guideOffersOpenAndMediaFiles()
+    {
+        Window window;
+        QPushButton *open = nullptr;
+        for (QPushButton *button : window.view.findChildren<QPushButton *>("guideOpenButton"))
+            if (button->isVisible())
+                open = button; // the window's guide; the event column's waits for a project-only export
+        QVERIFY(open);
+        QVERIFY(child<QLabel>(&window.view, "guideMediaFiles")->text().contains("Add Media\u2026"));
+        QSignalSpy asked(&window.view, &ContentView::openRequested);
+        open->click();
+        QCOMPARE(asked.count(), 1);
     }
 
     // Escape answers an alert that has no Cancel (Auto-Match's: OK and Choose…) as its OK.
