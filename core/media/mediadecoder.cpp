@@ -3,6 +3,8 @@
 
 #include "mediadecoder.h"
 
+#include "readinterrupt.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,23 +24,6 @@ extern "C" {
 namespace Quorvane {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Stop
-{
-    Clock::time_point deadline;
-    const std::atomic<bool> *cancel = nullptr;
-    bool isStopped = false;
-
-    static int check(void *opaque)
-    {
-        auto *self = static_cast<Stop *>(opaque);
-        if ((self->cancel && self->cancel->load()) || Clock::now() > self->deadline)
-            self->isStopped = true;
-        return self->isStopped ? 1 : 0;
-    }
-};
 
 // The DCT-II basis for 32 points.
 const std::array<std::array<double, 32>, 32> &dctBasis()
@@ -155,7 +140,7 @@ int hammingDistance(uint64_t a, uint64_t b)
 
 struct MediaDecoder::State
 {
-    Stop stop;
+    ReadInterrupt stop { ProbeLimits {} };
     AVFormatContext *format = nullptr;
     int videoIndex = -1;
     int audioIndex = -1;
@@ -210,7 +195,7 @@ struct MediaDecoder::State
     {
         bool more = true;
         bool draining = false;
-        while (more && !stop.isStopped) {
+        while (more && !stop.isStopped()) {
             int received = avcodec_receive_frame(codec, frame);
             if (received == 0) {
                 more = take(frame);
@@ -314,14 +299,14 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
         return nullptr;
     }
     auto state = std::make_unique<State>();
-    state->stop = { Clock::now() + limits.deadline, limits.cancel, false };
+    state->stop = ReadInterrupt(limits);
     state->format = avformat_alloc_context();
-    state->format->interrupt_callback = { &Stop::check, &state->stop };
+    state->format->interrupt_callback = { &ReadInterrupt::check, &state->stop };
     state->format->probesize = 8 << 20;
     state->format->max_analyze_duration = AV_TIME_BASE;
     if (avformat_open_input(&state->format, path.c_str(), nullptr, nullptr) < 0) {
         state->format = nullptr; // freed by a failed open
-        problem = state->stop.isStopped ? "the deadline passed" : "it cannot be read";
+        problem = state->stop.isStopped() ? "the deadline passed" : "it cannot be read";
         return nullptr;
     }
     // Stream information costs a few decoded packets: asked for only where the header lacks it.
@@ -356,7 +341,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
 
 bool MediaDecoder::hasPictures() const { return m->video != nullptr; }
 bool MediaDecoder::hasSound() const { return m->audio != nullptr; }
-bool MediaDecoder::isStopped() const { return m->stop.isStopped; }
+bool MediaDecoder::isStopped() const { return m->stop.isStopped(); }
 
 double MediaDecoder::duration() const
 {
@@ -384,7 +369,7 @@ std::vector<PictureSample> MediaDecoder::samplePictures(double step)
     if (!m->video)
         return samples;
     const double length = duration();
-    for (double at = 0; at < std::max(length, step) && !m->stop.isStopped; at += step) {
+    for (double at = 0; at < std::max(length, step) && !m->stop.isStopped(); at += step) {
         if (!samples.empty() && samples.back().time >= at)
             continue; // a keyframe already taken lies at or past this point
         if (!m->seek(m->videoIndex, at))

@@ -5,6 +5,7 @@
 #include "mediaprobe.h"
 
 #include "mxftimecode.h"
+#include "readinterrupt.h"
 #include "nominalrate.h"
 #include "timecodetext.h"
 
@@ -25,26 +26,6 @@ extern "C" {
 namespace Quorvane {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Interrupt
-{
-    Clock::time_point deadline;
-    const std::atomic<bool> *cancel = nullptr;
-    bool isLate = false;
-    bool isCancelled = false;
-
-    static int check(void *opaque)
-    {
-        auto *self = static_cast<Interrupt *>(opaque);
-        if (self->cancel && self->cancel->load())
-            self->isCancelled = true;
-        else if (Clock::now() > self->deadline)
-            self->isLate = true;
-        return self->isLate || self->isCancelled ? 1 : 0;
-    }
-};
 
 std::string errorText(int code)
 {
@@ -262,11 +243,11 @@ ProbeResult probeMediaFile(const std::filesystem::path &path, const ProbeLimits 
     if (!std::filesystem::is_regular_file(status))
         return fail("it is not a regular file");
 
-    Interrupt interrupt { Clock::now() + limits.deadline, limits.cancel };
+    ReadInterrupt interrupt(limits);
     AVFormatContext *opened = avformat_alloc_context();
     if (!opened)
         return fail("out of memory");
-    opened->interrupt_callback = { &Interrupt::check, &interrupt };
+    opened->interrupt_callback = { &ReadInterrupt::check, &interrupt };
     opened->probesize = 8 << 20;
     opened->max_analyze_duration = AV_TIME_BASE; // a second of packets at most
     auto interrupted = [&]() -> std::optional<ProbeResult> {
