@@ -65,6 +65,14 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
             emit blockedPairChosen(blocked->id);
     });
     verdict->addWidget(m_blockedLine, 0, Qt::AlignHCenter);
+    // A reviewed single pair went into the queue: said above the buttons that run it.
+    m_queuedLine = makeLabel(QString(), Theme::font(TextStyle::callout), this);
+    m_queuedLine->setObjectName("queuedNotice");
+    m_queuedLine->setWordWrap(true);
+    m_queuedLine->setAlignment(Qt::AlignHCenter);
+    m_queuedLine->setTextFormat(Qt::PlainText);
+    m_queuedLine->setVisible(false);
+    verdict->addWidget(m_queuedLine);
     verdict->addWidget(m_hardLine, 0, Qt::AlignHCenter);
     verdict->addWidget(m_timecodeLine, 0, Qt::AlignHCenter);
     layout->addLayout(verdict);
@@ -92,6 +100,7 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
         case WorkspaceField::replaceAsset:
         case WorkspaceField::repairTimecode:
         case WorkspaceField::queue:
+        case WorkspaceField::queuedNotice:
             refresh();
             break;
         default:
@@ -150,6 +159,8 @@ void PreflightPanel::refresh()
     const auto blocked = m_workspace.firstBlockedPair();
     m_queueButton->setEnabled(queued > 0 && !blocked);
     m_blockedLine->setVisible(blocked.has_value());
+    m_queuedLine->setVisible(m_workspace.queuedNotice().has_value() && !blocked);
+    m_queuedLine->setText(toQString(m_workspace.queuedNotice().value_or("")));
     if (blocked) {
         m_blockedLine->setText(QStringLiteral("Blocked: \u201C%1\u201D \u2192 \u201C%2\u201D")
                                        .arg(toQString(blocked->source.displayName()), toQString(blocked->replacement.displayName())));

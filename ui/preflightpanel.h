@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace Quorvane {
@@ -41,6 +42,7 @@ private:
     QWidget *m_hardLine;
     QWidget *m_timecodeLine;
     QPushButton *m_blockedLine;
+    QLabel *m_queuedLine = nullptr;
     QPushButton *m_singleButton;
     QPushButton *m_queueButton;
     Subscription m_workspaceChanges;

@@ -1,6 +1,7 @@
 #include "queuedrawer.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QPixmap>
 
 #include "qtconvert.h"
@@ -107,6 +108,20 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
             break;
         case WorkspaceField::frames:
             showFrames();
+            break;
+        case WorkspaceField::queuedNotice:
+            // The pair a review queued takes the keyboard: its card is where it went. Once the
+            // sheet that queued it has closed, which gives the focus back where it was.
+            if (m_workspace.queuedNotice()) {
+                QTimer::singleShot(0, this, [this] {
+                    QueuePairCard *last = nullptr;
+                    for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly))
+                        if (!card->isHidden())
+                            last = card;
+                    if (last)
+                        last->setFocus(Qt::OtherFocusReason);
+                });
+            }
             break;
         default:
             break;

@@ -62,6 +62,15 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
         listLayout->addLayout(row);
     }
     layout->addWidget(list);
+    if (!hasHard()) {
+        // Proceeding queues the pair; the queue relinks it.
+        QLabel *queues = makeLabel("Proceed Anyway adds this pair to the Relink Queue; Execute Relink Queue then relinks it.",
+                                   Theme::font(TextStyle::callout), this);
+        queues->setObjectName("proceedQueuesNote");
+        queues->setWordWrap(true);
+        setTextColour(queues, semantic(Semantic::secondary, palette()));
+        layout->addWidget(queues);
+    }
     layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;

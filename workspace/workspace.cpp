@@ -114,6 +114,7 @@ void Workspace::removeFromQueue(const Uuid &pairID)
 void Workspace::clearQueue()
 {
     set(m_queue, {}, WorkspaceField::queue);
+    set(m_queuedNotice, std::optional<std::string>(), WorkspaceField::queuedNotice);
 }
 
 std::vector<MediaAsset> Workspace::sortedProjectAssets() const
@@ -627,6 +628,12 @@ void Workspace::confirmPendingPair(const MatchPair &pair)
     set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
     set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
     set(m_pendingPair, std::optional<MatchPair>(), WorkspaceField::pendingPair);
+    // A reviewed single pair joins the queue rather than running: said, so that nobody takes it
+    // for relinked.
+    set(m_queuedNotice,
+        std::optional<std::string>("\u201C" + confirmed.source.displayName() + "\u201D \u2192 \u201C" + confirmed.replacement.displayName()
+                                   + "\u201D is queued, not relinked yet: Execute Relink Queue relinks it."),
+        WorkspaceField::queuedNotice);
 }
 
 void Workspace::reviewPair(MatchPair pair)

@@ -29,6 +29,7 @@ enum class WorkspaceField {
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
     choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
     mediaFiles, mediaScan, mediaNotice, reachability, remapRequest, compareContent, isComparingContent, frames,
+    queuedNotice,
 };
 
 // A frame of a media file for people: the file and the time from its first frame.
@@ -158,6 +159,9 @@ public:
     bool compareContent() const { return m_compareContent; }
     void setCompareContent(bool compare);
     bool isComparingContent() const { return m_isComparingContent; }
+    // What the last reviewed single pair became: queued, not relinked ("“A” → “B” is queued…");
+    // cleared when the queue runs or is emptied.
+    const std::optional<std::string> &queuedNotice() const { return m_queuedNotice; }
     // A frame, decoded on a worker the first time it is asked for and kept; nullptr until it has
     // arrived (WorkspaceField::frames is notified then) or when it cannot be decoded.
     const RGBImage *frameAt(const FramePlace &place) const;
@@ -379,6 +383,7 @@ private:
     mutable uint64_t m_queuePlanRevision = 0;
     std::vector<MediaAsset> m_mediaFiles;
     bool m_compareContent = false;
+    std::optional<std::string> m_queuedNotice;
     mutable std::map<std::string, std::optional<RGBImage>> m_frames; // by file and time; nullopt while on its way
     bool m_isComparingContent = false;
     std::shared_ptr<std::atomic<bool>> m_contentCancel;

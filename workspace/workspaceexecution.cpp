@@ -13,6 +13,7 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
 {
     if (pairs.empty())
         return;
+    set(m_queuedNotice, std::optional<std::string>(), WorkspaceField::queuedNotice);
     // The plan is made again for exactly these pairs: one that is blocked now (the fix may have
     // been switched since it was queued) goes to the warnings sheet and nothing is written.
     RelinkRun run;

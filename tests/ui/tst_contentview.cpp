@@ -6,6 +6,7 @@
 #include "assettables.h"
 #include "assettableview.h"
 #include "changessheet.h"
+#include "queuepaircard.h"
 #include "quorvaneversion.h"
 #include "warningssheet.h"
 
@@ -206,11 +207,20 @@ private slots:
         QTRY_VERIFY(window.view.warningsSheet());
         WarningsSheet *sheet = window.view.warningsSheet();
         QCOMPARE(sheet->proceedButton()->text(), QStringLiteral("Proceed Anyway"));
+        // The sheet says that proceeding queues the pair, and the window says so afterwards.
+        QVERIFY(child<QLabel>(sheet, "proceedQueuesNote")->text().contains("Relink Queue"));
         sheet->proceedButton()->click();
         QTRY_VERIFY(!window.view.warningsSheet());
         QCOMPARE(w.queue().size(), size_t(1));
         QVERIFY(!w.findAsset());
         QVERIFY(!w.showSuccessAlert());
+        auto *notice = child<QLabel>(&window.view, "queuedNotice");
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("\u201CA001C003.mov\u201D \u2192 \u201CA001C004.mov\u201D is queued, not relinked yet: "
+                                                "Execute Relink Queue relinks it."));
+        QTRY_VERIFY(window.view.findChild<QueuePairCard *>() && window.view.focusWidget() == window.view.findChild<QueuePairCard *>());
+        child(&window.view, "executeQueueButton")->click();
+        QTRY_VERIFY(!notice->isVisible());
     }
 
     void aSinglePairWhoseOnlyWarningIsTheTimecodeRunsAtOnce()
