@@ -203,6 +203,14 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
         }
         if (cell == CellKind::eventName)
             return toQString(asset.srcPath().value_or(asset.displayName())) + (asset.isOnDisk() ? "\nA media file on disk: relinking to it adds it to the XML as a new clip." : "");
+        // The length as editors read it, in timecode at the timeline's rate: sound too, whose
+        // column has no frames to count.
+        if (columnAttribute(index.column()) == AssetAttribute::durationFrames) {
+            const auto length = asset.durationTime();
+            const auto text = length ? m_workspace.fcpDoc().timecodeOffsetText(*length) : std::nullopt;
+            if (text && text->size() > 1)
+                return QStringLiteral("%1 long").arg(toQString(text->substr(1)));
+        }
         return {};
     case UsedInRole: {
         // A file on disk: its folder. A project clip: the first place inside a compound or

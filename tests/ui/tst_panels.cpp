@@ -212,6 +212,26 @@ private slots:
         window.view.openFile(fixture("project-only.fcpxml"));
     }
 
+    // The Duration column keeps its text ("250 frames", "--" for sound) and gives the length in
+    // timecode in its tooltip, sound included.
+    void durationTooltipsGiveTimecode()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *model = qobject_cast<AssetTableModel *>(window.view.findChild<AssetTablesPanel *>()->projectTable()->model());
+        QVERIFY(model);
+        const int duration = model->columnOf(AssetAttribute::durationFrames);
+        QVERIFY(duration >= 0);
+        QStringList tips;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == "Interview.WAV") {
+                QCOMPARE(model->index(row, duration).data().toString(), QStringLiteral("--"));
+                tips << model->index(row, duration).data(Qt::ToolTipRole).toString();
+            }
+        }
+        QCOMPARE(tips, QStringList { QStringLiteral("00:00:30:00 long") });
+    }
+
     // The guide says that files on disk can be added, and offers Open….
     void guideOffersOpenAndMediaFiles()
     {
