@@ -252,9 +252,12 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     title->setFont(titleFont);
     title->setFullText(QStringLiteral("Replacement for \u201C%1\u201D").arg(target ? toQString(target->displayName()) : QString()));
     layout->addWidget(title);
-    const QString explanation = m_model->rowCount() == 0
+    QString explanation = m_model->rowCount() == 0
             ? QStringLiteral("No event clip at a compatible frame rate has a name that fits this clip. Pair it by hand in the tables.")
             : QStringLiteral("The clips whose names fit, best first. Timecode decides first: a camera counter name repeats on every card.");
+    // Same-named clips that are not offered, and why: a blocked clip is not a missing one.
+    for (const std::string &line : m_workspace.chooserLeftOut())
+        explanation += "\n" + toQString(line);
     QLabel *summary = makeLabel(explanation, Theme::font(TextStyle::body), this);
     summary->setObjectName("chooserSummary");
     summary->setWordWrap(true);

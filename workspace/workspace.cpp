@@ -569,6 +569,22 @@ std::vector<RankedCandidate> Workspace::chooserCandidates() const
     return target ? rankCandidates(*m_document, *target, m_mediaFiles) : std::vector<RankedCandidate>();
 }
 
+std::vector<std::string> Workspace::chooserLeftOut() const
+{
+    std::vector<std::string> lines;
+    const MediaAsset *target = m_chooserTarget ? m_document->assetWithID(*m_chooserTarget) : nullptr;
+    if (!target)
+        return lines;
+    const std::string base = nameParts(target->displayName()).base;
+    for (const MediaAsset &candidate : browserCandidates()) {
+        if (candidate.id() == target->id() || base.empty() || nameParts(candidate.displayName()).base != base || fpsCompatible(*target, candidate))
+            continue;
+        lines.push_back("\u201C" + candidate.displayName() + "\u201D has the name, but its " + candidate.frameRateDisplay()
+                        + " cannot take the place of " + target->frameRateDisplay() + ".");
+    }
+    return lines;
+}
+
 void Workspace::chooseReplacement(const std::string &candidateID)
 {
     if (!m_chooserTarget)

@@ -170,6 +170,9 @@ public:
     // media's timecode).
     std::optional<FramePlace> chooserTargetFrame() const;
     std::optional<FramePlace> chooserCandidateFrame(const RankedCandidate &candidate) const;
+    // Why the clips whose names fit the chooser's target are not offered: one line each
+    // ("“A001C003.mxf” has the name, but its 23.98 fps cannot take the place of 25.00 fps").
+    std::vector<std::string> chooserLeftOut() const;
     // Where a queued pair's first use will read its replacement after the relink (its shift
     // applied); nullopt without a replacement file to read or a picture to show.
     std::optional<FramePlace> pairFrame(const MatchPair &pair) const;

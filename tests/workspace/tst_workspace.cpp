@@ -170,6 +170,17 @@ TEST_F(WorkspaceTest, AutoMatchQueuesSurePairsAndLeavesTheRestForAChoice)
     EXPECT_FALSE(workspace.chooserTarget());
 }
 
+// The chooser says why a clip of the target's name is not offered.
+TEST_F(WorkspaceTest, TheChooserSaysWhyASameNamedClipIsLeftOut)
+{
+    load();
+    workspace.openChooser("r11");
+    EXPECT_EQ(workspace.chooserLeftOut(),
+              std::vector<std::string> { "\u201CA001C004.MXF\u201D has the name, but its 23.98 fps cannot take the place of 25.00 fps." });
+    workspace.openChooser("r10");
+    EXPECT_TRUE(workspace.chooserLeftOut().empty());
+}
+
 TEST_F(WorkspaceTest, AutoMatchThatFindsNothingSaysWhy)
 {
     load("project-only.fcpxml");
