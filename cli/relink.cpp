@@ -243,7 +243,9 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     }
 
     // A remap that moves nothing of this project is a typing error, said before anything is done.
-    const RemapPlan remapPreview = planRemap(document, *remaps);
+    // Which remaps hold media, without asking whether the new files are there: that is asked once,
+    // after the pairs are written.
+    const RemapPlan remapPreview = planRemap(document, *remaps, [](const std::string &) { return false; });
     for (size_t i = 0; i < remaps->size(); ++i) {
         const bool moves = std::any_of(remapPreview.sources.begin(), remapPreview.sources.end(),
                                        [i](const RemappedSource &source) { return source.remapIndex == i; });

@@ -147,7 +147,7 @@ QVariant ChooserTableModel::data(const QModelIndex &index, int role) const
     if (index.column() == Column::frame) {
         // The candidate's frame where the clip's first used frame would lie, decoded on a worker:
         // a placeholder until it arrives.
-        const auto place = m_workspace.chooserCandidateFrame(row);
+        const auto &place = m_framePlaces[static_cast<size_t>(index.row())];
         const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr;
         switch (role) {
         case Qt::DecorationRole:
@@ -229,6 +229,9 @@ void ChooserTableModel::reload()
 {
     beginResetModel();
     m_rows = m_workspace.chooserCandidates();
+    m_framePlaces.clear();
+    for (const RankedCandidate &row : m_rows)
+        m_framePlaces.push_back(m_workspace.chooserCandidateFrame(row));
     endResetModel();
 }
 
@@ -269,6 +272,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     m_targetFrame->setAccessibleName("The frame this clip starts on");
     m_targetFrame->setVisible(false);
     layout->addWidget(m_targetFrame);
+    m_targetFramePlace = m_workspace.chooserTargetFrame();
     showTargetFrame();
     m_frames = m_workspace.subscribe([this](const WorkspaceField &field) {
         if (field == WorkspaceField::frames) {
@@ -327,8 +331,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
 
 void ChooserSheet::showTargetFrame()
 {
-    const auto place = m_workspace.chooserTargetFrame();
-    const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr;
+    const RGBImage *image = m_targetFramePlace ? m_workspace.frameAt(*m_targetFramePlace) : nullptr;
     if (!image)
         return;
     m_targetFrame->setPixmap(QPixmap::fromImage(imageOf(*image).scaledToHeight(72, Qt::SmoothTransformation)));

@@ -2,6 +2,7 @@
 
 #include "matching.h"
 #include "observable.h"
+#include "workspace.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -44,6 +45,8 @@ public:
 private:
     const Workspace &m_workspace;
     std::vector<RankedCandidate> m_rows;
+    // Where each row's frame lies, found once a reload: finding it asks the file system.
+    std::vector<std::optional<FramePlace>> m_framePlaces;
 };
 
 // "Choose Replacement": the candidates of one target; Return or "Choose" queues the selected one
@@ -64,6 +67,7 @@ private:
     Workspace &m_workspace;
     Subscription m_frames;
     QLabel *m_targetFrame = nullptr;
+    std::optional<FramePlace> m_targetFramePlace;
     ChooserTableModel *m_model;
     QTableView *m_table;
     QPushButton *m_choose;

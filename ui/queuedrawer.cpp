@@ -185,6 +185,7 @@ void QueueDrawer::rebuildCards()
             focusedIndex = shown;
         ++shown;
     }
+    m_framePlaces.clear();
     while (m_cards->count() > 1) {
         // Later: the card whose remove control asked for this is still in its click handler.
         QLayoutItem *item = m_cards->takeAt(0);
@@ -205,6 +206,7 @@ void QueueDrawer::rebuildCards()
         const CardFiles files { m_workspace.isReachable(pair.source).value_or(true), m_workspace.isReachable(pair.replacement).value_or(true) };
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip, std::move(timecode), files);
+        m_framePlaces[card] = m_workspace.pairFrame(pair);
         m_cards->insertWidget(position++, card, 0, Qt::AlignTop);
         card->installEventFilter(this);
         card->show(); // a child made after its parent was shown starts hidden
@@ -234,8 +236,10 @@ void QueueDrawer::showFrames()
     for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (card->isHidden())
             continue;
-        const auto place = m_workspace.pairFrame(card->pair());
-        if (const RGBImage *image = place ? m_workspace.frameAt(*place) : nullptr) {
+        const auto place = m_framePlaces.find(card);
+        if (place == m_framePlaces.end() || !place->second)
+            continue;
+        if (const RGBImage *image = m_workspace.frameAt(*place->second)) {
             const QImage picture(image->pixels.data(), image->width, image->height, image->width * 3, QImage::Format_RGB888);
             card->setFrame(QPixmap::fromImage(picture.copy()));
         }

@@ -2,8 +2,12 @@
 
 #include "matchpair.h"
 #include "observable.h"
+#include "workspace.h"
 
 #include <QWidget>
+
+#include <map>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,6 +16,8 @@ class QStackedWidget;
 class QHBoxLayout;
 
 namespace Quorvane {
+
+class QueuePairCard;
 
 class Workspace;
 
@@ -42,6 +48,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_strip;
     QHBoxLayout *m_cards;
+    // Where each card's frame lies, found when the cards are made: finding it asks the file system.
+    std::map<const QueuePairCard *, std::optional<FramePlace>> m_framePlaces;
     Subscription m_workspaceChanges;
     Subscription m_documentChanges;
 };

@@ -424,27 +424,24 @@ void Workspace::addSuggestedMatches()
     }
     if (m_isComparingContent)
         return;
-    // Pictures and sound are compared on a worker, from values only: the media each offline
-    // target can be read from is looked up here, the candidates are plain records.
-    struct Target
+    // Pictures and sound are compared on a worker, from values only: where each offline target's
+    // and each candidate's media may be is read from the tree here; whether it is there is asked
+    // on the worker (a network share must not hold the window).
+    struct Side
     {
         MediaAsset asset;
-        std::filesystem::path media;
+        std::vector<std::filesystem::path> places;
     };
-    std::vector<Target> targets;
+    std::vector<Side> targets;
     for (const MediaAsset &asset : m_document->projectAssets()) {
-        if (asset.fileExists())
-            continue;
-        if (auto media = readableMediaOf(asset))
-            targets.push_back({ asset, *media });
+        if (isReachable(asset) != true)
+            targets.push_back({ asset, mediaPathsOf(asset) });
     }
-    std::vector<std::pair<MediaAsset, std::filesystem::path>> candidates;
+    std::vector<Side> candidates;
     std::vector<MediaAsset> all = m_document->eventOnlyAssets();
     all.insert(all.end(), m_mediaFiles.begin(), m_mediaFiles.end());
-    for (const MediaAsset &candidate : all) {
-        if (auto media = readableMediaOf(candidate))
-            candidates.emplace_back(candidate, *media);
-    }
+    for (const MediaAsset &candidate : all)
+        candidates.push_back({ candidate, mediaPathsOf(candidate) });
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_contentCancel = cancel;
     set(m_isComparingContent, true, WorkspaceField::isComparingContent);
@@ -456,15 +453,20 @@ void Workspace::addSuggestedMatches()
         auto found = std::make_shared<Found>();
         ContentCache cache(ContentCache::defaultLocation());
         ContentComparer comparer(&cache, ProbeLimits { std::chrono::seconds(30), cancel.get() });
-        for (const Target &target : targets) {
-            for (const auto &[candidate, media] : candidates) {
-                if (cancel->load())
-                    break;
-                if (candidate.id() == target.asset.id() || candidate.hasVideo() != target.asset.hasVideo())
+        std::vector<std::optional<std::filesystem::path>> candidateFiles;
+        for (const Side &candidate : candidates)
+            candidateFiles.push_back(firstFileOf(candidate.places));
+        for (const Side &target : targets) {
+            const auto targetFile = firstFileOf(target.places);
+            if (!targetFile)
+                continue;
+            for (size_t i = 0; i < candidates.size() && !cancel->load(); ++i) {
+                const MediaAsset &candidate = candidates[i].asset;
+                if (!candidateFiles[i] || candidate.id() == target.asset.id() || candidate.hasVideo() != target.asset.hasVideo())
                     continue;
-                const MediaSide targetSide { target.media, target.asset.startTime().value_or(ExactTime()), target.asset.frameDurationTime(),
+                const MediaSide targetSide { *targetFile, target.asset.startTime().value_or(ExactTime()), target.asset.frameDurationTime(),
                                              target.asset.audioRate(), target.asset.hasVideo() };
-                const MediaSide candidateSide { media, candidate.startTime().value_or(ExactTime()), candidate.frameDurationTime(),
+                const MediaSide candidateSide { *candidateFiles[i], candidate.startTime().value_or(ExactTime()), candidate.frameDurationTime(),
                                                 candidate.audioRate(), candidate.hasVideo() };
                 (*found)[{ target.asset.id(), candidate.id() }] = comparer.compare(targetSide, candidateSide);
             }

@@ -288,12 +288,12 @@ struct ContentComparer::Relative
 
 ContentComparer::ContentComparer(ContentCache *cache, ProbeLimits limits) : m_cache(cache), m_limits(limits) { }
 
-std::optional<ContentPrint> ContentComparer::printOf(const std::filesystem::path &file, std::string &problem)
+std::shared_ptr<const ContentPrint> ContentComparer::printOf(const std::filesystem::path &file, const std::optional<std::string> &fileKey,
+                                                             std::string &problem)
 {
-    const auto fileKey = ContentCache::fileKey(file);
     if (!fileKey) {
         problem = "it is not there";
-        return std::nullopt;
+        return nullptr;
     }
     const std::string key = "print\n" + *fileKey + "\n" + std::to_string(ContentPrint::version);
     {
@@ -301,18 +301,21 @@ std::optional<ContentPrint> ContentComparer::printOf(const std::filesystem::path
         if (const auto found = m_prints.find(key); found != m_prints.end())
             return found->second;
     }
+    auto keep = [this, &key](ContentPrint print, const std::string &bytes) {
+        print.digest = std::hash<std::string>()(bytes);
+        auto shared = std::make_shared<const ContentPrint>(std::move(print));
+        const std::lock_guard lock(m_mutex);
+        return m_prints.emplace(key, std::move(shared)).first->second;
+    };
     if (m_cache) {
         if (const auto stored = m_cache->find(key)) {
-            if (auto print = deserialisePrint(*stored)) {
-                const std::lock_guard lock(m_mutex);
-                m_prints.emplace(key, *print);
-                return print;
-            }
+            if (auto print = deserialisePrint(*stored))
+                return keep(std::move(*print), *stored);
         }
     }
     const auto decoder = MediaDecoder::open(file, m_limits, problem);
     if (!decoder)
-        return std::nullopt;
+        return nullptr;
     ContentPrint print;
     print.duration = decoder->duration();
     print.frameInterval = decoder->frameInterval();
@@ -324,13 +327,12 @@ std::optional<ContentPrint> ContentComparer::printOf(const std::filesystem::path
         print.loudness = decoder->loudness(ContentPrint::loudnessRate, maxSoundSeconds);
     if (decoder->isStopped()) {
         problem = "it took too long to read";
-        return std::nullopt;
+        return nullptr;
     }
+    const std::string bytes = serialisePrint(print);
     if (m_cache)
-        m_cache->store(key, serialisePrint(print));
-    const std::lock_guard lock(m_mutex);
-    m_prints.emplace(key, print);
-    return print;
+        m_cache->store(key, bytes);
+    return keep(std::move(print), bytes);
 }
 
 ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::path &targetFile, const std::filesystem::path &candidateFile,
@@ -348,19 +350,18 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
         }
     }
     std::string problem;
-    const auto target = printOf(targetFile, problem);
+    const auto target = printOf(targetFile, targetKey, problem);
     if (!target) {
         result.pictureReason = result.soundReason = "the clip's media cannot be read: " + problem;
         return result;
     }
-    const auto candidate = printOf(candidateFile, problem);
+    const auto candidate = printOf(candidateFile, candidateKey, problem);
     if (!candidate) {
         result.pictureReason = result.soundReason = "the candidate cannot be read: " + problem;
         return result;
     }
     // Copies of one file (a card backed up twice) have one print: compared once.
-    const std::pair<size_t, size_t> contents { std::hash<std::string>()(serialisePrint(*target)),
-                                               std::hash<std::string>()(serialisePrint(*candidate)) };
+    const std::pair<size_t, size_t> contents { target->digest, candidate->digest };
     {
         const std::lock_guard lock(m_mutex);
         if (const auto found = m_byContent.find(contents); found != m_byContent.end()) {
@@ -374,7 +375,8 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
     if (!target->hasSound || !candidate->hasSound) {
         result.soundReason = "no sound on both sides";
     } else {
-        std::vector<float> shorter = changes(target->loudness, size_t(targetSoundSeconds * ContentPrint::loudnessRate));
+        const std::vector<float> targetChanges = changes(target->loudness, size_t(targetSoundSeconds * ContentPrint::loudnessRate));
+        std::vector<float> shorter = targetChanges;
         std::vector<float> longer = changes(candidate->loudness, size_t(maxSoundSeconds * ContentPrint::loudnessRate));
         const bool isSwapped = shorter.size() > longer.size();
         if (isSwapped)
@@ -428,7 +430,6 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
                 std::string openProblem;
                 const auto targetDecoder = MediaDecoder::open(targetFile, m_limits, openProblem);
                 const auto candidateDecoder = MediaDecoder::open(candidateFile, m_limits, openProblem);
-                const std::vector<float> targetChanges = changes(target->loudness, size_t(targetSoundSeconds * ContentPrint::loudnessRate));
                 size_t loudest = 0;
                 for (size_t i = 10; i + 30 < targetChanges.size(); ++i) {
                     const double at = double(i) / ContentPrint::loudnessRate + coarse;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct ContentPrint
     double frameInterval = 0;
     bool hasPictures = false;
     bool hasSound = false;
+    size_t digest = 0; // of its bytes as kept: two files with one digest have one content (not kept)
 };
 
 // One side of a comparison: a media file and where its media lies in its own timecode.
@@ -49,17 +51,19 @@ public:
     // candidate's media time.
     ContentEvidence compare(const MediaSide &target, const MediaSide &candidate);
 
-    // A file's print; nullopt with the reason when the file cannot be read.
-    std::optional<ContentPrint> printOf(const std::filesystem::path &file, std::string &problem);
-
 private:
+    // A file's print, by its cache key (ContentCache::fileKey); null with the reason when the file
+    // cannot be read. Read once a run: later calls share it.
+    std::shared_ptr<const ContentPrint> printOf(const std::filesystem::path &file, const std::optional<std::string> &fileKey,
+                                                std::string &problem);
+
     struct Relative; // a comparison's outcome, with the offset in seconds from the files' starts
     Relative compareFiles(const std::filesystem::path &target, const std::filesystem::path &candidate, double candidateRate);
 
     ContentCache *m_cache;
     ProbeLimits m_limits;
     std::mutex m_mutex;
-    std::map<std::string, ContentPrint> m_prints; // by file key, for this run
+    std::map<std::string, std::shared_ptr<const ContentPrint>> m_prints; // by file key, for this run
     std::map<std::pair<size_t, size_t>, std::string> m_byContent; // results as kept, by the two prints' digests, for this run
 };
 

@@ -19,21 +19,35 @@ MediaSide sideOf(const MediaAsset &asset, const std::filesystem::path &file)
 
 } // namespace
 
-std::optional<std::filesystem::path> readableMediaOf(const MediaAsset &asset)
+std::vector<std::filesystem::path> mediaPathsOf(const MediaAsset &asset)
 {
     if (asset.isOnDisk())
-        return isFile(asset.id()) ? std::optional<std::filesystem::path>(asset.id()) : std::nullopt;
+        return { asset.id() };
+    std::vector<std::filesystem::path> paths;
     if (const XmlElement element = asset.element()) {
         for (const XmlElement &rep : element.children("media-rep")) {
             const auto source = rep.attribute("src");
-            const auto path = source ? mediaPathFromSource(*source) : std::nullopt;
-            if (path && isFile(*path))
-                return std::filesystem::path(*path);
+            if (const auto path = source ? mediaPathFromSource(*source) : std::nullopt)
+                paths.emplace_back(*path);
         }
     }
-    if (asset.srcPath() && isFile(*asset.srcPath()))
-        return std::filesystem::path(*asset.srcPath());
+    if (asset.srcPath())
+        paths.emplace_back(*asset.srcPath());
+    return paths;
+}
+
+std::optional<std::filesystem::path> firstFileOf(const std::vector<std::filesystem::path> &paths)
+{
+    for (const std::filesystem::path &path : paths) {
+        if (isFile(path))
+            return path;
+    }
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> readableMediaOf(const MediaAsset &asset)
+{
+    return firstFileOf(mediaPathsOf(asset));
 }
 
 ContentJudge contentJudge(ContentComparer &comparer)
