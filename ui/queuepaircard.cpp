@@ -96,7 +96,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     layout->setSpacing(4);
     m_frame = new QLabel(this);
     m_frame->setObjectName("pairFrame");
-    m_frame->setFixedSize(96, 54);
+    m_frame->setFixedSize(64, 36); // small: the strip has the height of its fullest card
     m_frame->setAlignment(Qt::AlignCenter);
     m_frame->setAccessibleName("The frame its first clip will show");
     m_frame->setVisible(false);
