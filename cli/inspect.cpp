@@ -14,21 +14,24 @@ int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &e
     if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
 
-    const std::vector<MediaAsset> projectAssets = document.projectAssets();
-    const std::vector<MediaAsset> eventOnlyAssets = document.eventOnlyAssets();
+    // The document's own assets, not copies of them.
+    std::vector<const MediaAsset *> projectAssets;
+    std::vector<const MediaAsset *> eventOnlyAssets;
+    for (const MediaAsset &asset : document.assets())
+        (document.usedAssetIDs().count(asset.id()) ? projectAssets : eventOnlyAssets).push_back(&asset);
 
     if (options.json) {
         std::vector<std::string> used(document.usedAssetIDs().begin(), document.usedAssetIDs().end());
         std::sort(used.begin(), used.end());
         nlohmann::json project = nlohmann::json::array();
-        for (const MediaAsset &asset : projectAssets) {
-            nlohmann::json entry = assetJson(asset);
-            entry["usedIn"] = usesJson(document.usesOf(asset.id()));
+        for (const MediaAsset *asset : projectAssets) {
+            nlohmann::json entry = assetJson(*asset);
+            entry["usedIn"] = usesJson(document.usesOf(asset->id()));
             project.push_back(std::move(entry));
         }
         nlohmann::json event = nlohmann::json::array();
-        for (const MediaAsset &asset : eventOnlyAssets)
-            event.push_back(assetJson(asset));
+        for (const MediaAsset *asset : eventOnlyAssets)
+            event.push_back(assetJson(*asset));
         const nlohmann::json report = {
             { "version", document.version() },
             { "projects", document.projectNames() },

@@ -170,24 +170,28 @@ nlohmann::json usesJson(const std::vector<AssetUse> &uses)
     return list;
 }
 
-void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document)
+void printAssetTable(std::ostream &out, const std::vector<const MediaAsset *> &assets, const FCPXMLDocument *document)
 {
     std::vector<std::string> titles = { "Status", "Name", "Format", "Duration", "Res", "FPS", "ID", "Path" };
     if (document)
         titles.push_back("Used in");
-    std::vector<std::vector<std::string>> rows;
-    for (const MediaAsset &asset : assets) {
-        rows.push_back({ asset.fileExists() ? "online" : "offline", asset.displayName(),
-                         asset.fileExtension(), asset.durationFrames(), asset.resolution(),
-                         asset.frameRateDisplay(), asset.id(), asset.srcPath().value_or("\u2014") });
+    // Rows are made twice (to measure, then to print) rather than kept: a table of 20,000 assets
+    // held whole would weigh more than the document's own model of them.
+    auto cellsOf = [document](const MediaAsset &asset) {
+        std::vector<std::string> cells = { asset.fileExists() ? "online" : "offline", asset.displayName(),
+                                           asset.fileExtension(), asset.durationFrames(), asset.resolution(),
+                                           asset.frameRateDisplay(), asset.id(), asset.srcPath().value_or("\u2014") };
         if (document)
-            rows.back().push_back(useLabels(document->usesOf(asset.id())));
-    }
+            cells.push_back(useLabels(document->usesOf(asset.id())));
+        return cells;
+    };
     std::vector<size_t> widths(titles.size());
-    for (size_t c = 0; c < titles.size(); ++c) {
+    for (size_t c = 0; c < titles.size(); ++c)
         widths[c] = displayWidth(titles[c]);
-        for (const auto &row : rows)
-            widths[c] = std::max(widths[c], displayWidth(row[c]));
+    for (const MediaAsset *asset : assets) {
+        const std::vector<std::string> cells = cellsOf(*asset);
+        for (size_t c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], displayWidth(cells[c]));
     }
     auto printRow = [&](const std::vector<std::string> &cells) {
         out << "  ";
@@ -199,8 +203,8 @@ void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, c
         out << '\n';
     };
     printRow(titles);
-    for (const auto &row : rows)
-        printRow(row);
+    for (const MediaAsset *asset : assets)
+        printRow(cellsOf(*asset));
 }
 
 void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair,

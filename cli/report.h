@@ -36,7 +36,7 @@ nlohmann::json usesJson(const std::vector<AssetUse> &uses);
 
 // A table of assets with the columns of the application's tables, then id and path; with a
 // document, also where each is used.
-void printAssetTable(std::ostream &out, const std::vector<MediaAsset> &assets, const FCPXMLDocument *document = nullptr);
+void printAssetTable(std::ostream &out, const std::vector<const MediaAsset *> &assets, const FCPXMLDocument *document = nullptr);
 // "source name (id) -> replacement name (id)", then the reason for a proposal, how its timecode
 // is handled and one indented line per warning.
 void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair,

@@ -1,15 +1,12 @@
 // Comparing pictures and sound. Pictures: perceptual hashes of frames sampled along both files
 // vote for an offset; a run of consecutive frames around the best one decides it to the frame,
 // and it must stand clearly above the next best. Sound: the loudness of both, cross-correlated
-// with FFmpeg's FFT for the offset and its standard score, then the samples around it for the
-// exact sample. Pictures or sound that hardly change prove nothing.
+// with FFmpeg's FFT (in the media codecs module) for the offset and its standard score, then the
+// samples around it for the exact sample. Pictures or sound that hardly change prove nothing.
 
 #include "contentcompare.h"
 
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/tx.h>
-}
+#include "mediacodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,55 +119,6 @@ std::vector<float> changes(const std::vector<float> &loudness, size_t most)
         out[i] = float(loudness[i] - sum / double(count));
     }
     return out;
-}
-
-// Σ short[n]·long[n + lag] for every lag at which short lies wholly in long, by FFT.
-std::vector<double> correlate(const std::vector<float> &shorter, const std::vector<float> &longer)
-{
-    const size_t lags = longer.size() - shorter.size() + 1;
-    size_t size = 2;
-    while (size < longer.size() + shorter.size())
-        size *= 2;
-    AVTXContext *forward = nullptr;
-    AVTXContext *inverse = nullptr;
-    av_tx_fn forwardFn = nullptr;
-    av_tx_fn inverseFn = nullptr;
-    float scale = 1.0f;
-    float inverseScale = 1.0f / float(size);
-    std::vector<double> result;
-    if (av_tx_init(&forward, &forwardFn, AV_TX_FLOAT_RDFT, 0, int(size), &scale, 0) < 0
-        || av_tx_init(&inverse, &inverseFn, AV_TX_FLOAT_RDFT, 1, int(size), &inverseScale, 0) < 0) {
-        av_tx_uninit(&forward);
-        av_tx_uninit(&inverse);
-        return result;
-    }
-    const size_t bins = size / 2 + 1;
-    float *a = static_cast<float *>(av_mallocz((size + 2) * sizeof(float)));
-    float *b = static_cast<float *>(av_mallocz((size + 2) * sizeof(float)));
-    auto *fa = static_cast<AVComplexFloat *>(av_mallocz(bins * sizeof(AVComplexFloat)));
-    auto *fb = static_cast<AVComplexFloat *>(av_mallocz(bins * sizeof(AVComplexFloat)));
-    // Correlation is convolution with the shorter signal reversed.
-    for (size_t i = 0; i < shorter.size(); ++i)
-        a[i] = shorter[shorter.size() - 1 - i];
-    std::copy(longer.begin(), longer.end(), b);
-    forwardFn(forward, fa, a, sizeof(AVComplexFloat));
-    forwardFn(forward, fb, b, sizeof(AVComplexFloat));
-    for (size_t k = 0; k < bins; ++k) {
-        const float re = fa[k].re * fb[k].re - fa[k].im * fb[k].im;
-        const float im = fa[k].re * fb[k].im + fa[k].im * fb[k].re;
-        fa[k] = { re, im };
-    }
-    inverseFn(inverse, a, fa, sizeof(AVComplexFloat));
-    result.resize(lags);
-    for (size_t lag = 0; lag < lags; ++lag)
-        result[lag] = a[lag + shorter.size() - 1];
-    av_free(a);
-    av_free(b);
-    av_free(fa);
-    av_free(fb);
-    av_tx_uninit(&forward);
-    av_tx_uninit(&inverse);
-    return result;
 }
 
 } // namespace
@@ -388,86 +336,92 @@ ContentComparer::Relative ContentComparer::compareFiles(const std::filesystem::p
             const double shortMean = mean(shorter);
             for (float &value : shorter)
                 value = float((value - shortMean) / shortSpread);
-            const std::vector<double> sums = correlate(shorter, longer);
-            // Pearson's correlation at each lag, from the longer signal's running sums.
-            std::vector<double> prefix(longer.size() + 1, 0);
-            std::vector<double> prefixSquares(longer.size() + 1, 0);
-            for (size_t i = 0; i < longer.size(); ++i) {
-                prefix[i + 1] = prefix[i] + longer[i];
-                prefixSquares[i + 1] = prefixSquares[i] + double(longer[i]) * longer[i];
-            }
-            const double n = double(shorter.size());
-            std::vector<double> pearson(sums.size(), 0);
-            for (size_t lag = 0; lag < sums.size(); ++lag) {
-                const double sum = prefix[lag + shorter.size()] - prefix[lag];
-                const double squares = prefixSquares[lag + shorter.size()] - prefixSquares[lag];
-                const double spread = std::sqrt(std::max(1e-12, squares / n - (sum / n) * (sum / n)));
-                pearson[lag] = sums[lag] / (n * spread);
-            }
-            const size_t peak = size_t(std::max_element(pearson.begin(), pearson.end()) - pearson.begin());
-            // It must stand out: as a standard score over the other lags, or clearly above the
-            // next best lag (sound that repeats, such as a rhythm, has several good ones).
-            double score = 0;
-            double nextBest = -1;
-            if (pearson.size() >= 10) {
-                std::vector<float> others;
-                for (size_t lag = 0; lag < pearson.size(); ++lag) {
-                    if (lag + 10 < peak || lag > peak + 10) {
-                        others.push_back(float(pearson[lag]));
-                        nextBest = std::max(nextBest, pearson[lag]);
-                    }
-                }
-                const double spread = deviation(others);
-                score = spread > 0 ? (pearson[peak] - mean(others)) / spread : 0;
-            }
-            const bool stands = pearson.size() < 10 || score >= 6 || pearson[peak] - nextBest >= 0.15;
-            if (pearson[peak] >= 0.6 && stands) {
-                result.sound = ContentVerdict::same;
-                result.soundScore = score;
-                const double coarse = (isSwapped ? -double(peak) : double(peak)) / ContentPrint::loudnessRate;
-                result.soundOffset = coarse;
-                // The exact sample: both decoded around the loudest change the target holds.
-                std::string openProblem;
-                const auto targetDecoder = MediaDecoder::open(targetFile, m_limits, openProblem);
-                const auto candidateDecoder = MediaDecoder::open(candidateFile, m_limits, openProblem);
-                size_t loudest = 0;
-                for (size_t i = 10; i + 30 < targetChanges.size(); ++i) {
-                    const double at = double(i) / ContentPrint::loudnessRate + coarse;
-                    if (at > 0.2 && at + 0.4 < candidate->duration && targetChanges[i] > targetChanges[loudest])
-                        loudest = i;
-                }
-                if (targetDecoder && candidateDecoder && loudest > 0) {
-                    const int rate = int(candidateRate);
-                    const double at = double(loudest) / ContentPrint::loudnessRate;
-                    constexpr double reach = 0.03;
-                    const std::vector<float> mine = targetDecoder->sound(at - 0.1, at + 0.3, rate);
-                    const std::vector<float> theirs = candidateDecoder->sound(at + coarse - 0.1 - reach, at + coarse + 0.3 + reach, rate);
-                    double bestCorrelation = 0;
-                    long bestLag = -1;
-                    const long lags = long(theirs.size()) - long(mine.size());
-                    double mineEnergy = 0;
-                    for (const float v : mine)
-                        mineEnergy += double(v) * v;
-                    for (long lag = 0; lag <= lags && mineEnergy > 0; ++lag) {
-                        double product = 0;
-                        double energy = 0;
-                        for (size_t i = 0; i < mine.size(); ++i) {
-                            product += double(mine[i]) * theirs[size_t(lag) + i];
-                            energy += double(theirs[size_t(lag) + i]) * theirs[size_t(lag) + i];
-                        }
-                        const double correlation = energy > 0 ? product / std::sqrt(mineEnergy * energy) : 0;
-                        if (correlation > bestCorrelation) {
-                            bestCorrelation = correlation;
-                            bestLag = lag;
-                        }
-                    }
-                    if (bestLag >= 0 && bestCorrelation >= 0.5)
-                        result.soundOffset = coarse - reach + double(bestLag) / rate;
-                }
-            } else if (pearson[peak] < 0.3) {
-                result.sound = ContentVerdict::different;
+            std::string unavailable;
+            MediaCodecs *codecs = mediaCodecs(&unavailable);
+            const std::vector<double> sums = codecs ? codecs->correlate(shorter, longer) : std::vector<double>();
+            if (sums.empty()) {
+                result.soundReason = codecs ? "the sound cannot be compared" : unavailable;
             } else {
-                result.soundReason = "no match stands out";
+                // Pearson's correlation at each lag, from the longer signal's running sums.
+                std::vector<double> prefix(longer.size() + 1, 0);
+                std::vector<double> prefixSquares(longer.size() + 1, 0);
+                for (size_t i = 0; i < longer.size(); ++i) {
+                    prefix[i + 1] = prefix[i] + longer[i];
+                    prefixSquares[i + 1] = prefixSquares[i] + double(longer[i]) * longer[i];
+                }
+                const double n = double(shorter.size());
+                std::vector<double> pearson(sums.size(), 0);
+                for (size_t lag = 0; lag < sums.size(); ++lag) {
+                    const double sum = prefix[lag + shorter.size()] - prefix[lag];
+                    const double squares = prefixSquares[lag + shorter.size()] - prefixSquares[lag];
+                    const double spread = std::sqrt(std::max(1e-12, squares / n - (sum / n) * (sum / n)));
+                    pearson[lag] = sums[lag] / (n * spread);
+                }
+                const size_t peak = size_t(std::max_element(pearson.begin(), pearson.end()) - pearson.begin());
+                // It must stand out: as a standard score over the other lags, or clearly above the
+                // next best lag (sound that repeats, such as a rhythm, has several good ones).
+                double score = 0;
+                double nextBest = -1;
+                if (pearson.size() >= 10) {
+                    std::vector<float> others;
+                    for (size_t lag = 0; lag < pearson.size(); ++lag) {
+                        if (lag + 10 < peak || lag > peak + 10) {
+                            others.push_back(float(pearson[lag]));
+                            nextBest = std::max(nextBest, pearson[lag]);
+                        }
+                    }
+                    const double spread = deviation(others);
+                    score = spread > 0 ? (pearson[peak] - mean(others)) / spread : 0;
+                }
+                const bool stands = pearson.size() < 10 || score >= 6 || pearson[peak] - nextBest >= 0.15;
+                if (pearson[peak] >= 0.6 && stands) {
+                    result.sound = ContentVerdict::same;
+                    result.soundScore = score;
+                    const double coarse = (isSwapped ? -double(peak) : double(peak)) / ContentPrint::loudnessRate;
+                    result.soundOffset = coarse;
+                    // The exact sample: both decoded around the loudest change the target holds.
+                    std::string openProblem;
+                    const auto targetDecoder = MediaDecoder::open(targetFile, m_limits, openProblem);
+                    const auto candidateDecoder = MediaDecoder::open(candidateFile, m_limits, openProblem);
+                    size_t loudest = 0;
+                    for (size_t i = 10; i + 30 < targetChanges.size(); ++i) {
+                        const double at = double(i) / ContentPrint::loudnessRate + coarse;
+                        if (at > 0.2 && at + 0.4 < candidate->duration && targetChanges[i] > targetChanges[loudest])
+                            loudest = i;
+                    }
+                    if (targetDecoder && candidateDecoder && loudest > 0) {
+                        const int rate = int(candidateRate);
+                        const double at = double(loudest) / ContentPrint::loudnessRate;
+                        constexpr double reach = 0.03;
+                        const std::vector<float> mine = targetDecoder->sound(at - 0.1, at + 0.3, rate);
+                        const std::vector<float> theirs = candidateDecoder->sound(at + coarse - 0.1 - reach, at + coarse + 0.3 + reach, rate);
+                        double bestCorrelation = 0;
+                        long bestLag = -1;
+                        const long lags = long(theirs.size()) - long(mine.size());
+                        double mineEnergy = 0;
+                        for (const float v : mine)
+                            mineEnergy += double(v) * v;
+                        for (long lag = 0; lag <= lags && mineEnergy > 0; ++lag) {
+                            double product = 0;
+                            double energy = 0;
+                            for (size_t i = 0; i < mine.size(); ++i) {
+                                product += double(mine[i]) * theirs[size_t(lag) + i];
+                                energy += double(theirs[size_t(lag) + i]) * theirs[size_t(lag) + i];
+                            }
+                            const double correlation = energy > 0 ? product / std::sqrt(mineEnergy * energy) : 0;
+                            if (correlation > bestCorrelation) {
+                                bestCorrelation = correlation;
+                                bestLag = lag;
+                            }
+                        }
+                        if (bestLag >= 0 && bestCorrelation >= 0.5)
+                            result.soundOffset = coarse - reach + double(bestLag) / rate;
+                    }
+                } else if (pearson[peak] < 0.3) {
+                    result.sound = ContentVerdict::different;
+                } else {
+                    result.soundReason = "no match stands out";
+                }
             }
         }
     }

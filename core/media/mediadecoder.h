@@ -44,39 +44,34 @@ struct RGBImage
 // Decodes parts of one media file, never more than asked: pictures near sample points (seeking to
 // the keyframe before each), runs of consecutive frames, and sound as loudness or samples. Every
 // call stops at the limits' deadline (counted from the decoder's opening) or cancel flag.
+// Decodes parts of one media file. Made by the media codecs module (see mediacodecs.h).
 class MediaDecoder
 {
 public:
-    // nullptr with the reason when the file cannot be opened.
+    // nullptr with the reason when the file cannot be opened (or media cannot be read at all).
     static std::unique_ptr<MediaDecoder> open(const std::filesystem::path &path, const ProbeLimits &limits, std::string &problem);
-    ~MediaDecoder();
+    virtual ~MediaDecoder() = default;
 
-    bool hasPictures() const;
-    bool hasSound() const;
-    double duration() const;       // seconds; 0 when unknown
-    double frameInterval() const;  // seconds per frame; 0 without pictures
-    bool isStopped() const;        // the deadline passed or cancel was set
+    virtual bool hasPictures() const = 0;
+    virtual bool hasSound() const = 0;
+    virtual double duration() const = 0;      // seconds; 0 when unknown
+    virtual double frameInterval() const = 0; // seconds per frame; 0 without pictures
+    virtual bool isStopped() const = 0;       // the deadline passed or cancel was set
 
     // A picture at or after each sample point, every step seconds, taking the keyframe a seek lands
     // on (so that long-GOP media is not decoded whole); one sample per keyframe.
-    std::vector<PictureSample> samplePictures(double step);
+    virtual std::vector<PictureSample> samplePictures(double step) = 0;
     // Every frame from `from` up to `to` seconds, in order.
-    std::vector<PictureFrame> decodeFrames(double from, double to);
+    virtual std::vector<PictureFrame> decodeFrames(double from, double to) = 0;
     // Loudness (log RMS) of the sound mixed to one channel, `rate` values a second, from the first
     // sample for at most maxSeconds.
-    std::vector<float> loudness(double rate, double maxSeconds);
+    virtual std::vector<float> loudness(double rate, double maxSeconds) = 0;
     // The sound mixed to one channel at `rate` samples a second, from `from` up to `to` seconds.
-    std::vector<float> sound(double from, double to, int rate);
+    virtual std::vector<float> sound(double from, double to, int rate) = 0;
     // The frame shown at `time`, scaled to width (keeping its shape).
-    std::optional<RGBImage> frameAt(double time, int width);
-
-private:
-    struct State;
-    explicit MediaDecoder(std::unique_ptr<State> state);
-    std::unique_ptr<State> m;
+    virtual std::optional<RGBImage> frameAt(double time, int width) = 0;
 };
 
-// The perceptual hash of a grey image of 32 x 32 pixels (row by row).
 uint64_t pictureHash(const uint8_t *grey32);
 int hammingDistance(uint64_t a, uint64_t b);
 

@@ -431,6 +431,51 @@ TEST_F(CliTest, MediaFilesAndMovedFolders)
     EXPECT_EQ(run({ "relink", shoot, "--remap", "nothing" }).exitCode, 2);
 }
 
+// Media is read by a module the program loads the first time it reads a file, from beside itself:
+// installed, in lib/quorvane. Without it every file is named unreadable with the reason, and a
+// document is still inspected.
+TEST_F(CliTest, MediaIsReadByTheModuleBesideTheProgram)
+{
+    fs::copy_file(fs::path(QUORVANE_FIXTURES) / "offline-shoot.fcpxml", m_folder / "Shoot.fcpxml");
+    const fs::path media = m_folder / "Media";
+    fs::create_directories(media);
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -timecode 10:00:00:00 "
+                           + quoted((media / "A001C003.mov").string())).c_str()), 0);
+    const fs::path installed = m_folder / "prefix";
+    fs::create_directories(installed / "bin");
+    fs::copy_file(QUORVANE_CLI, installed / "bin/quorvane-cli");
+    auto runInstalled = [&](const std::vector<std::string> &arguments) {
+        std::string command = quoted((installed / "bin/quorvane-cli").string());
+        for (const std::string &a : arguments)
+            command += " " + quoted(a);
+        command += " >" + quoted((m_folder / "stdout").string()) + " 2>" + quoted((m_folder / "stderr").string());
+        CliRun result;
+        const int status = std::system(command.c_str());
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = slurp(m_folder / "stdout");
+        result.err = slurp(m_folder / "stderr");
+        return result;
+    };
+    const std::vector<std::string> match = { "match", (m_folder / "Shoot.fcpxml").string(), "--media", media.string(), "--json" };
+
+    EXPECT_EQ(runInstalled({ "inspect", (m_folder / "Shoot.fcpxml").string() }).exitCode, 0);
+    const CliRun without = runInstalled(match);
+    EXPECT_NE(without.err.find("A001C003.mov"), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find("quorvane-codecs"), std::string::npos) << "the reason names the module: " << without.err;
+    EXPECT_EQ(nlohmann::json::parse(without.out)["pairs"].size(), 0u) << without.out;
+
+#ifdef __APPLE__
+    const fs::path moduleFolder = installed / "Frameworks";
+#else
+    const fs::path moduleFolder = installed / QUORVANE_LIBDIR / "quorvane";
+#endif
+    fs::create_directories(moduleFolder);
+    fs::copy_file(QUORVANE_CODECS, moduleFolder / fs::path(QUORVANE_CODECS).filename());
+    const CliRun with = runInstalled(match);
+    ASSERT_EQ(with.exitCode, 0) << with.err;
+    EXPECT_EQ(nlohmann::json::parse(with.out)["pairs"].size(), 1u) << with.out << with.err;
+}
+
 // No failure is reported as success: each invocation's exit code, what it says, and what it leaves
 // on disk. With --json every exit prints one JSON object.
 TEST_F(CliTest, NoFailureIsReportedAsSuccess)

@@ -2,7 +2,7 @@
 // that the deadline and the caller's cancel flag reach in the middle of a read, so that a file
 // of zeros behind a valid header (a pre-allocated or half-copied file) cannot hold a scan.
 
-#include "mediaprobe.h"
+#include "ffmpegcodecs.h"
 
 #include "mxftimecode.h"
 #include "readinterrupt.h"
@@ -221,7 +221,7 @@ struct InputCloser
 
 } // namespace
 
-ProbeResult probeMediaFile(const std::filesystem::path &path, const ProbeLimits &limits)
+ProbeResult Codecs::probe(const std::filesystem::path &path, const ProbeLimits &limits)
 {
     // A file that cannot be read is reported to the caller; FFmpeg's own messages would only
     // reach the terminal.

@@ -1,7 +1,7 @@
 // Decoding parts of a media file with FFmpeg's libraries: pictures reduced to 32 x 32 grey (or
 // scaled for people) by libswscale, sound mixed to one channel by libswresample.
 
-#include "mediadecoder.h"
+#include "ffmpegcodecs.h"
 
 #include "readinterrupt.h"
 
@@ -25,38 +25,12 @@ namespace Quorvane {
 
 namespace {
 
-// The DCT-II basis for 32 points.
-const std::array<std::array<double, 32>, 32> &dctBasis()
-{
-    static const auto basis = [] {
-        std::array<std::array<double, 32>, 32> b {};
-        for (int u = 0; u < 32; ++u) {
-            for (int x = 0; x < 32; ++x)
-                b[u][x] = std::cos((2 * x + 1) * u * M_PI / 64);
-        }
-        return b;
-    }();
-    return basis;
-}
-
-float standardDeviation(const uint8_t *grey, size_t count)
-{
-    double sum = 0;
-    double squares = 0;
-    for (size_t i = 0; i < count; ++i) {
-        sum += grey[i];
-        squares += double(grey[i]) * grey[i];
-    }
-    const double mean = sum / double(count);
-    return static_cast<float>(std::sqrt(std::max(0.0, squares / double(count) - mean * mean)));
-}
-
 struct CodecCloser
 {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
 };
 
-std::unique_ptr<AVCodecContext, CodecCloser> openDecoder(const AVStream *stream)
+std::unique_ptr<AVCodecContext, CodecCloser> openStreamDecoder(const AVStream *stream)
 {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -73,72 +47,19 @@ std::unique_ptr<AVCodecContext, CodecCloser> openDecoder(const AVStream *stream)
     return context;
 }
 
-} // namespace
-
-uint64_t pictureHash(const uint8_t *grey)
+float standardDeviation(const uint8_t *grey, size_t count)
 {
-    const auto &basis = dctBasis();
-    // Rows first, then columns, of the 8 x 8 lowest frequencies only.
-    std::array<std::array<double, 32>, 8> rows {};
-    for (int u = 0; u < 8; ++u) {
-        for (int y = 0; y < 32; ++y) {
-            double sum = 0;
-            for (int x = 0; x < 32; ++x)
-                sum += grey[y * 32 + x] * basis[u][x];
-            rows[u][y] = sum;
-        }
+    double sum = 0;
+    double squares = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sum += grey[i];
+        squares += double(grey[i]) * grey[i];
     }
-    std::array<double, 64> coefficients {};
-    for (int v = 0; v < 8; ++v) {
-        for (int u = 0; u < 8; ++u) {
-            double sum = 0;
-            for (int y = 0; y < 32; ++y)
-                sum += rows[u][y] * basis[v][y];
-            coefficients[v * 8 + u] = sum;
-        }
-    }
-    // The median without the mean brightness (coefficient 0), which a tone change moves most.
-    std::array<double, 63> sorted {};
-    std::copy(coefficients.begin() + 1, coefficients.end(), sorted.begin());
-    std::nth_element(sorted.begin(), sorted.begin() + 31, sorted.end());
-    const double median = sorted[31];
-    uint64_t hash = 0;
-    for (int i = 1; i < 64; ++i) {
-        if (coefficients[i] > median)
-            hash |= uint64_t(1) << i;
-    }
-    return hash;
+    const double mean = sum / double(count);
+    return static_cast<float>(std::sqrt(std::max(0.0, squares / double(count) - mean * mean)));
 }
 
-double pictureCorrelation(const std::array<uint8_t, 32 * 32> &a, const std::array<uint8_t, 32 * 32> &b)
-{
-    double ma = 0;
-    double mb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        ma += a[i];
-        mb += b[i];
-    }
-    ma /= double(a.size());
-    mb /= double(b.size());
-    double ab = 0;
-    double aa = 0;
-    double bb = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const double x = a[i] - ma;
-        const double y = b[i] - mb;
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-}
-
-int hammingDistance(uint64_t a, uint64_t b)
-{
-    return std::popcount(a ^ b);
-}
-
-struct MediaDecoder::State
+struct DecoderState
 {
     ReadInterrupt stop { ProbeLimits {} };
     AVFormatContext *format = nullptr;
@@ -150,7 +71,7 @@ struct MediaDecoder::State
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
 
-    ~State()
+    ~DecoderState()
     {
         sws_freeContext(grey);
         av_frame_free(&frame);
@@ -283,10 +204,29 @@ struct MediaDecoder::State
     }
 };
 
-MediaDecoder::MediaDecoder(std::unique_ptr<State> state) : m(std::move(state)) { }
-MediaDecoder::~MediaDecoder() = default;
+class FFmpegDecoder final : public MediaDecoder
+{
+public:
+    explicit FFmpegDecoder(std::unique_ptr<DecoderState> state) : m(std::move(state)) { }
 
-std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &path, const ProbeLimits &limits, std::string &problem)
+    bool hasPictures() const override;
+    bool hasSound() const override;
+    double duration() const override;
+    double frameInterval() const override;
+    bool isStopped() const override;
+    std::vector<PictureSample> samplePictures(double step) override;
+    std::vector<PictureFrame> decodeFrames(double from, double to) override;
+    std::vector<float> loudness(double rate, double maxSeconds) override;
+    std::vector<float> sound(double from, double to, int rate) override;
+    std::optional<RGBImage> frameAt(double time, int width) override;
+
+private:
+    std::unique_ptr<DecoderState> m;
+};
+
+} // namespace
+
+std::unique_ptr<MediaDecoder> Codecs::openDecoder(const std::filesystem::path &path, const ProbeLimits &limits, std::string &problem)
 {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_QUIET);
@@ -298,7 +238,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
         problem = "it is not there";
         return nullptr;
     }
-    auto state = std::make_unique<State>();
+    auto state = std::make_unique<DecoderState>();
     state->stop = ReadInterrupt(limits);
     state->format = avformat_alloc_context();
     state->format->interrupt_callback = { &ReadInterrupt::check, &state->stop };
@@ -329,21 +269,21 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::filesystem::path &pa
             state->audioIndex = int(i);
     }
     if (state->videoIndex >= 0)
-        state->video = openDecoder(state->stream(state->videoIndex));
+        state->video = openStreamDecoder(state->stream(state->videoIndex));
     if (state->audioIndex >= 0)
-        state->audio = openDecoder(state->stream(state->audioIndex));
+        state->audio = openStreamDecoder(state->stream(state->audioIndex));
     if (!state->video && !state->audio) {
         problem = "it has no pictures or sound that can be decoded";
         return nullptr;
     }
-    return std::unique_ptr<MediaDecoder>(new MediaDecoder(std::move(state)));
+    return std::make_unique<FFmpegDecoder>(std::move(state));
 }
 
-bool MediaDecoder::hasPictures() const { return m->video != nullptr; }
-bool MediaDecoder::hasSound() const { return m->audio != nullptr; }
-bool MediaDecoder::isStopped() const { return m->stop.isStopped(); }
+bool FFmpegDecoder::hasPictures() const { return m->video != nullptr; }
+bool FFmpegDecoder::hasSound() const { return m->audio != nullptr; }
+bool FFmpegDecoder::isStopped() const { return m->stop.isStopped(); }
 
-double MediaDecoder::duration() const
+double FFmpegDecoder::duration() const
 {
     const int index = m->videoIndex >= 0 && m->video ? m->videoIndex : m->audioIndex;
     if (index >= 0) {
@@ -354,7 +294,7 @@ double MediaDecoder::duration() const
     return m->format->duration > 0 ? double(m->format->duration) / AV_TIME_BASE : 0;
 }
 
-double MediaDecoder::frameInterval() const
+double FFmpegDecoder::frameInterval() const
 {
     if (!m->video)
         return 0;
@@ -363,7 +303,7 @@ double MediaDecoder::frameInterval() const
     return rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
 }
 
-std::vector<PictureSample> MediaDecoder::samplePictures(double step)
+std::vector<PictureSample> FFmpegDecoder::samplePictures(double step)
 {
     std::vector<PictureSample> samples;
     if (!m->video)
@@ -390,7 +330,7 @@ std::vector<PictureSample> MediaDecoder::samplePictures(double step)
     return samples;
 }
 
-std::vector<PictureFrame> MediaDecoder::decodeFrames(double from, double to)
+std::vector<PictureFrame> FFmpegDecoder::decodeFrames(double from, double to)
 {
     std::vector<PictureFrame> frames;
     if (!m->video || !m->seek(m->videoIndex, from))
@@ -439,7 +379,7 @@ struct Resampler
 
 } // namespace
 
-std::vector<float> MediaDecoder::loudness(double rate, double maxSeconds)
+std::vector<float> FFmpegDecoder::loudness(double rate, double maxSeconds)
 {
     std::vector<float> values;
     constexpr int sampleRate = 8000;
@@ -475,7 +415,7 @@ std::vector<float> MediaDecoder::loudness(double rate, double maxSeconds)
     return values;
 }
 
-std::vector<float> MediaDecoder::sound(double from, double to, int rate)
+std::vector<float> FFmpegDecoder::sound(double from, double to, int rate)
 {
     std::vector<float> samples;
     Resampler resampler;
@@ -503,7 +443,7 @@ std::vector<float> MediaDecoder::sound(double from, double to, int rate)
     return samples;
 }
 
-std::optional<RGBImage> MediaDecoder::frameAt(double time, int width)
+std::optional<RGBImage> FFmpegDecoder::frameAt(double time, int width)
 {
     if (!m->video || !m->seek(m->videoIndex, time))
         return std::nullopt;
