@@ -262,10 +262,11 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
                                                          : TimecodeMode::automatic;
     RelinkRun run;
     if (!queue.empty())
-        run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode });
+        run = runRelink(document, std::move(queue), Quorvane::RelinkOptions { mode, reportTarget.has_value() });
     const std::vector<MatchPair> &pairs = run.plan.pairs;
     const auto &findings = run.plan.warnings;
-    json["pairs"] = pairsJson(run.plan);
+    if (output.isJson()) // a thousand pairs' findings weigh megabytes: made only to be printed
+        json["pairs"] = pairsJson(run.plan);
     json["count"] = nullptr;
     json["output"] = nullptr;
     if (!options.json) {
@@ -280,7 +281,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     const RemapPlan remap = planRemap(document, *remaps);
     if (!remaps->empty())
         json.update(remapJson(remap, options.allowMissing));
-    std::vector<RelinkChange> changes = run.changes;
+    std::vector<RelinkChange> changes = std::move(run.changes);
     const std::vector<RelinkChange> remapped = writeRemap(remap, options.allowMissing);
     changes.insert(changes.end(), remapped.begin(), remapped.end());
     for (const RemappedSource &source : remap.sources) {

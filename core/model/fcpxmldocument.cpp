@@ -291,21 +291,21 @@ const std::vector<AssetUse> &FCPXMLDocument::usesOf(const std::string &assetID) 
     return found == m_reach.uses().end() ? none : found->second;
 }
 
-const std::vector<AssetReference> &FCPXMLDocument::referencesTo(const std::string &assetID) const
+AssetReferences FCPXMLDocument::referencesTo(const std::string &assetID) const
 {
-    static const std::vector<AssetReference> none;
     if (!m_xmlDoc)
-        return none;
+        return {};
     if (!m_referencesByID || m_referencesRevision != m_xmlDoc->revision()) {
         m_referencesRevision = m_xmlDoc->revision();
         m_referencesByID.emplace();
-        for (const AssetReference &reference : m_reach.references()) {
-            if (auto ref = reference.element.attribute("ref"))
-                (*m_referencesByID)[std::string(*ref)].push_back(reference);
+        const std::vector<ReferencePlace> &all = m_reach.places();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (auto ref = m_xmlDoc->elementAt(all[i].element).attribute("ref"))
+                (*m_referencesByID)[std::string(*ref)].push_back(uint32_t(i));
         }
     }
     const auto found = m_referencesByID->find(assetID);
-    return found == m_referencesByID->end() ? none : found->second;
+    return found == m_referencesByID->end() ? AssetReferences() : AssetReferences(m_reach.tree(), m_reach.places(), &found->second);
 }
 
 const MediaAsset *FCPXMLDocument::assetWithID(std::string_view id) const

@@ -48,8 +48,8 @@ public:
     // hold it; empty for an asset the timeline does not use.
     const std::vector<AssetUse> &usesOf(const std::string &assetID) const;
     // The elements in the timeline's reach whose `ref` names the asset now (the index follows the
-    // tree's changes).
-    const std::vector<AssetReference> &referencesTo(const std::string &assetID) const;
+    // tree's changes). Valid until the tree or the project changes.
+    AssetReferences referencesTo(const std::string &assetID) const;
     // What the selected project's timeline plays: its references, with the media holding each.
     const TimelineReach &reach() const { return m_reach; }
     // The listed asset with this identifier (the first of an id); null when there is none.
@@ -126,7 +126,8 @@ private:
     TimelineReach m_reach;
     // The reach's references by their current `ref`; made when first asked, again after the tree
     // changed (its revision then differs).
-    mutable std::optional<std::unordered_map<std::string, std::vector<AssetReference>>> m_referencesByID;
+    // Each by its place in the reach's references.
+    mutable std::optional<std::unordered_map<std::string, std::vector<uint32_t>>> m_referencesByID;
     mutable uint64_t m_referencesRevision = 0;
     std::unordered_map<std::string_view, size_t> m_assetIndex; // by id, into m_assets
     // Every format/@id, with its frameDuration, for the format check and conformed clips.

@@ -48,7 +48,7 @@ std::string mediaDisplayName(const XmlElement &media)
     return std::string(media.attribute("id").value_or(""));
 }
 
-TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resources)
+TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resources) : m_tree(sequence.tree())
 {
     std::unordered_map<std::string_view, XmlElement> mediaByID;
     for (const XmlElement &media : resources.children("media")) {
@@ -89,7 +89,7 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
             const auto ref = element.attribute("ref");
             if (!ref)
                 return;
-            m_references.push_back({ element, mediaSlot });
+            m_references.push_back({ element.position(), mediaSlot });
             // Keyed by views into the tree while walking: one string per asset, not per use. A
             // clip's video and audio usually name the same asset one after the other.
             if (!lastUses || *ref != lastRef) {

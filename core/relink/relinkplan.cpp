@@ -273,7 +273,10 @@ private:
                             + ", before the media's first frame \u2014 FCP will reject the relink.";
                     break;
                 }
-                m_override[{ value.element.position(), value.attribute }] = *after;
+                // Coverage reads the use's own times and its time map's points; the rest (markers,
+                // keyframes, anchored items) is written, never judged, and not kept twice.
+                if (value.element == element || value.element.hasName("timept"))
+                    m_override[{ value.element.position(), value.attribute }] = *after;
                 values.push_back({ value.element, value.attribute, *writtenAfter, value.isMissing });
             }
             if (use.problem)
@@ -350,11 +353,11 @@ private:
     {
         for (size_t i = 0; i < m_plan.pairs.size(); ++i) {
             const MatchPair &pair = m_plan.pairs[i];
-            for (size_t slot : m_pairUses[i]) {
-                Use &use = m_uses[slot];
-                m_plan.changes.push_back(describe(use, pair, i));
-                ++m_plan.count;
-            }
+            m_plan.count += int(m_pairUses[i].size());
+            if (!m_options.describesChanges)
+                continue;
+            for (size_t slot : m_pairUses[i])
+                m_plan.changes.push_back(describe(m_uses[slot], pair, i));
         }
         // The assets added for files, as rows of their own (they rewrite no clip).
         for (const PlannedAsset &asset : m_plan.newAssets) {

@@ -23,9 +23,12 @@ enum class TimecodeMode {
 struct RelinkOptions
 {
     TimecodeMode timecode = TimecodeMode::automatic;
+    // Whether the plan lists every change (the change report's rows); a run that shows no report
+    // is spared describing each of its clips.
+    bool describesChanges = true;
 
     // The window's timecode switch: on lets each pair decide, off keeps every time.
-    static RelinkOptions withSwitch(bool on) { return { on ? TimecodeMode::automatic : TimecodeMode::keep }; }
+    static RelinkOptions withSwitch(bool on) { return { on ? TimecodeMode::automatic : TimecodeMode::keep, true }; }
 };
 
 // How a pair's timecode is handled in a plan.

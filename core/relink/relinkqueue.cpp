@@ -56,9 +56,12 @@ RelinkRun runRelink(FCPXMLDocument &document, std::vector<MatchPair> pairs, cons
         return run;
     }
     writePlan(document, run.plan);
+    // The tree holds the values now; on a large timeline a second copy would weigh a tenth of
+    // the file while it is written.
+    std::vector<PlannedValue>().swap(run.plan.values);
     run.isWritten = true;
     run.count = run.plan.count;
-    run.changes = run.plan.changes;
+    run.changes = std::move(run.plan.changes);
     return run;
 }
 

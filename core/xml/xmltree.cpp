@@ -287,6 +287,11 @@ XmlElement XmlTree::root()
     return m_impl->nodes.empty() ? XmlElement() : XmlElement(shared_from_this(), 0);
 }
 
+XmlElement XmlTree::elementAt(uint32_t position)
+{
+    return position < m_impl->nodes.size() ? XmlElement(shared_from_this(), position) : XmlElement();
+}
+
 void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visit)
 {
     const XmlElement top = root();

@@ -143,6 +143,8 @@ public:
 
     // Calls visit for every element of the document, in document order.
     void forEachElement(const std::function<void(const XmlElement &)> &visit);
+    // The element numbered position in document order (XmlElement::position()); null past the last.
+    XmlElement elementAt(uint32_t position);
 
     const std::string &originalBytes() const { return m_original; }
     bool isModified() const;
