@@ -177,8 +177,13 @@ void printAssetTable(std::ostream &out, const std::vector<const MediaAsset *> &a
         titles.push_back("Used in");
     // Rows are made twice (to measure, then to print) rather than kept: a table of 20,000 assets
     // held whole would weigh more than the document's own model of them.
-    auto cellsOf = [document](const MediaAsset &asset) {
-        std::vector<std::string> cells = { asset.fileExists() ? "online" : "offline", asset.displayName(),
+    std::vector<bool> online; // asked of the disk once per asset
+    online.reserve(assets.size());
+    for (const MediaAsset *asset : assets)
+        online.push_back(asset->fileExists());
+    auto cellsOf = [&](size_t row) {
+        const MediaAsset &asset = *assets[row];
+        std::vector<std::string> cells = { online[row] ? "online" : "offline", asset.displayName(),
                                            asset.fileExtension(), asset.durationFrames(), asset.resolution(),
                                            asset.frameRateDisplay(), asset.id(), asset.srcPath().value_or("\u2014") };
         if (document)
@@ -188,8 +193,8 @@ void printAssetTable(std::ostream &out, const std::vector<const MediaAsset *> &a
     std::vector<size_t> widths(titles.size());
     for (size_t c = 0; c < titles.size(); ++c)
         widths[c] = displayWidth(titles[c]);
-    for (const MediaAsset *asset : assets) {
-        const std::vector<std::string> cells = cellsOf(*asset);
+    for (size_t row = 0; row < assets.size(); ++row) {
+        const std::vector<std::string> cells = cellsOf(row);
         for (size_t c = 0; c < cells.size(); ++c)
             widths[c] = std::max(widths[c], displayWidth(cells[c]));
     }
@@ -203,8 +208,8 @@ void printAssetTable(std::ostream &out, const std::vector<const MediaAsset *> &a
         out << '\n';
     };
     printRow(titles);
-    for (const MediaAsset *asset : assets)
-        printRow(cellsOf(*asset));
+    for (size_t row = 0; row < assets.size(); ++row)
+        printRow(cellsOf(row));
 }
 
 void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPair &pair,

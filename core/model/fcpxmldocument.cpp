@@ -182,6 +182,7 @@ void FCPXMLDocument::adopt(FCPXMLDocument &&other)
     m_selectedProject = other.m_selectedProject;
     m_hasEventClips = other.m_hasEventClips;
     m_reach = std::move(other.m_reach);
+    m_reachRevision = other.m_reachRevision;
     m_referencesByID.reset();
     m_formats = std::move(other.m_formats);
     setProjectName(std::move(other.m_projectName));
@@ -295,17 +296,23 @@ AssetReferences FCPXMLDocument::referencesTo(const std::string &assetID) const
 {
     if (!m_xmlDoc)
         return {};
-    if (!m_referencesByID || m_referencesRevision != m_xmlDoc->revision()) {
-        m_referencesRevision = m_xmlDoc->revision();
-        m_referencesByID.emplace();
-        const std::vector<ReferencePlace> &all = m_reach.places();
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (auto ref = m_xmlDoc->elementAt(all[i].element).attribute("ref"))
-                (*m_referencesByID)[std::string(*ref)].push_back(uint32_t(i));
+    // The reach's own index while the tree is as the reach found it; once it changed, one made
+    // from the `ref`s as they are now.
+    const std::unordered_map<std::string, std::vector<uint32_t>> *index = &m_reach.referencesByRef();
+    if (m_xmlDoc->revision() != m_reachRevision) {
+        if (!m_referencesByID || m_referencesRevision != m_xmlDoc->revision()) {
+            m_referencesRevision = m_xmlDoc->revision();
+            m_referencesByID.emplace();
+            const std::vector<ReferencePlace> &all = m_reach.places();
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (auto ref = m_xmlDoc->elementAt(all[i].element).attribute("ref"))
+                    (*m_referencesByID)[std::string(*ref)].push_back(uint32_t(i));
+            }
         }
+        index = &*m_referencesByID;
     }
-    const auto found = m_referencesByID->find(assetID);
-    return found == m_referencesByID->end() ? AssetReferences() : AssetReferences(m_reach.tree(), m_reach.places(), &found->second);
+    const auto found = index->find(assetID);
+    return found == index->end() ? AssetReferences() : AssetReferences(m_reach.tree(), m_reach.places(), &found->second);
 }
 
 const MediaAsset *FCPXMLDocument::assetWithID(std::string_view id) const
@@ -391,6 +398,7 @@ void FCPXMLDocument::extract()
     // What the timeline uses, also through compound and multicam clips; the media of a `clip`
     // sits on its inner `video` and `audio` elements, which count too.
     m_reach = TimelineReach(m_sequence, m_resources);
+    m_reachRevision = m_xmlDoc ? m_xmlDoc->revision() : 0;
     m_referencesByID.reset();
     std::unordered_set<std::string> used;
     for (const auto &[id, uses] : m_reach.uses())

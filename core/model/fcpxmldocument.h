@@ -129,6 +129,7 @@ private:
     // Each by its place in the reach's references.
     mutable std::optional<std::unordered_map<std::string, std::vector<uint32_t>>> m_referencesByID;
     mutable uint64_t m_referencesRevision = 0;
+    uint64_t m_reachRevision = 0; // the tree's revision when the reach was made
     std::unordered_map<std::string_view, size_t> m_assetIndex; // by id, into m_assets
     // Every format/@id, with its frameDuration, for the format check and conformed clips.
     std::unordered_map<std::string, std::optional<std::string>> m_formats;

@@ -57,7 +57,12 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
     }
 
     std::unordered_set<std::string_view> reached;
-    std::unordered_map<std::string_view, std::vector<AssetUse>> usesByRef;
+    struct ByRef
+    {
+        std::vector<AssetUse> uses;
+        std::vector<uint32_t> references;
+    };
+    std::unordered_map<std::string_view, ByRef> byRef;
     std::deque<XmlElement> pending = { sequence };
     while (!pending.empty()) {
         const XmlElement root = pending.front();
@@ -74,7 +79,7 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
             place.name = mediaDisplayName(media);
         }
         std::string_view lastRef;
-        std::vector<AssetUse> *lastUses = nullptr;
+        ByRef *last = nullptr;
         root.forEachDescendant([&](const XmlElement &element) {
             const std::string_view name = element.name();
             if (name == "ref-clip" || name == "mc-clip") {
@@ -89,13 +94,15 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
             const auto ref = element.attribute("ref");
             if (!ref)
                 return;
-            m_references.push_back({ element.position(), mediaSlot });
             // Keyed by views into the tree while walking: one string per asset, not per use. A
             // clip's video and audio usually name the same asset one after the other.
-            if (!lastUses || *ref != lastRef) {
+            if (!last || *ref != lastRef) {
                 lastRef = *ref;
-                lastUses = &usesByRef[lastRef];
+                last = &byRef[lastRef];
             }
+            last->references.push_back(uint32_t(m_references.size()));
+            m_references.push_back({ element.position(), mediaSlot });
+            std::vector<AssetUse> *lastUses = &last->uses;
             if (isMulticam) {
                 AssetUse use = place;
                 use.angle = angleOf(element, media);
@@ -107,9 +114,13 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
         });
     }
     m_references.shrink_to_fit(); // kept for the document's life
-    m_uses.reserve(usesByRef.size());
-    for (auto &[ref, uses] : usesByRef)
-        m_uses.emplace(std::string(ref), std::move(uses));
+    m_uses.reserve(byRef.size());
+    m_referencesByRef.reserve(byRef.size());
+    for (auto &[ref, found] : byRef) {
+        m_uses.emplace(std::string(ref), std::move(found.uses));
+        found.references.shrink_to_fit();
+        m_referencesByRef.emplace(std::string(ref), std::move(found.references));
+    }
 }
 
 } // namespace Quorvane

@@ -107,12 +107,16 @@ public:
     }
     // Where each asset is used, by asset id, each place once, in the order first met.
     const std::unordered_map<std::string, std::vector<AssetUse>> &uses() const { return m_uses; }
+    // The references by the `ref` they had when the reach was made (each by its place in
+    // references()), found in the same walk.
+    const std::unordered_map<std::string, std::vector<uint32_t>> &referencesByRef() const { return m_referencesByRef; }
 
 private:
     std::shared_ptr<XmlTree> m_tree;
     std::vector<ReferencePlace> m_references;
     std::vector<XmlElement> m_media;
     std::unordered_map<std::string, std::vector<AssetUse>> m_uses;
+    std::unordered_map<std::string, std::vector<uint32_t>> m_referencesByRef;
 };
 
 // A place as the editor reads it: "timeline", "in compound “NAME”" or
