@@ -131,15 +131,18 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     Workspace &workspace = m_content->workspace();
-    if (m_mayClose || !workspace.hasUnsavedResult()) {
+    if (m_mayClose || (!workspace.hasUnsavedResult() && workspace.queue().empty())) {
         event->accept();
         return;
     }
-    // Asked first; the window closes once the result is saved or the editor lets it go.
+    // Asked first; the window closes once the result is saved or the editor lets it go, and the
+    // editor lets a queue of pairs not relinked yet go.
     event->ignore();
-    workspace.whenResultIsSafe(GuardedAction::quit, [this] {
-        m_mayClose = true;
-        close();
+    workspace.whenResultIsSafe(GuardedAction::quit, [this, &workspace] {
+        workspace.whenQueueIsSafe(GuardedAction::quit, [this] {
+            m_mayClose = true;
+            close();
+        });
     });
 }
 

@@ -385,21 +385,26 @@ void ContentView::syncPresentations()
         m_batchSheet->close();
     }
 
-    // Before an action that would drop an unsaved result.
+    // Before an action that would drop an unsaved result, or a queue not relinked yet.
+    const bool isAboutQueue = m_workspace.unsavedQuestion() && m_workspace.unsavedQuestion()->isAboutQueue;
     syncAlert(m_unsavedAlert, m_workspace.unsavedQuestion().has_value(),
               toQString(m_workspace.unsavedQuestion() ? m_workspace.unsavedQuestion()->text : std::string()),
-              QStringLiteral("The relinked XML of \u201C%1\u201D has not been saved; without saving, its relinks are lost.")
-                      .arg(toQString(m_workspace.documentPath().filename().string())),
-              [](QMessageBox *box) {
-                  box->addButton("Save\u2026", QMessageBox::AcceptRole)->setObjectName("saveButton");
-                  box->addButton("Discard", QMessageBox::DestructiveRole)->setObjectName("discardButton");
+              isAboutQueue ? toQString(m_workspace.unsavedQuestion()->detail)
+                           : QStringLiteral("The relinked XML of \u201C%1\u201D has not been saved; without saving, its relinks are lost.")
+                                     .arg(toQString(m_workspace.documentPath().filename().string())),
+              [isAboutQueue](QMessageBox *box) {
+                  if (!isAboutQueue)
+                      box->addButton("Save\u2026", QMessageBox::AcceptRole)->setObjectName("saveButton");
+                  box->addButton(isAboutQueue ? "Quit" : "Discard", QMessageBox::DestructiveRole)->setObjectName("discardButton");
                   QAbstractButton *cancel = box->addButton("Cancel", QMessageBox::RejectRole);
                   cancel->setObjectName("cancelButton");
                   box->setEscapeButton(cancel);
-                  box->setDefaultButton(qobject_cast<QPushButton *>(box->buttons().first()));
+                  box->setDefaultButton(qobject_cast<QPushButton *>(isAboutQueue ? cancel : box->buttons().first()));
               },
               [this](QMessageBox *box) {
                   const QString clicked = box->clickedButton() ? box->clickedButton()->objectName() : QString();
+                  // Let go of this box first: the answer may ask the next question at once.
+                  m_unsavedAlert.clear();
                   m_workspace.answerUnsavedQuestion(clicked == "saveButton"      ? Workspace::UnsavedAnswer::save
                                                     : clicked == "discardButton" ? Workspace::UnsavedAnswer::discard
                                                                                  : Workspace::UnsavedAnswer::cancel);
@@ -453,14 +458,11 @@ void ContentView::syncPresentations()
               "To see replacement files in the Event Browser, please export an Event XML instead.",
               [](QMessageBox *box) { box->addButton("Continue", QMessageBox::RejectRole); },
               [this](QMessageBox *) { m_workspace.setShowProjectLevelWarning(false); });
-    // After a failed save the result is still there: "Relink Complete" comes back to try again.
+    // After a failed save the result is still there: the question that asked for the save, else
+    // "Relink Complete", comes back to try again.
     syncAlert(m_saveErrorAlert, m_workspace.saveError().has_value(), "Save Error", toQString(m_workspace.saveError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
-              [this](QMessageBox *) {
-                  m_workspace.setSaveError(std::nullopt);
-                  if (m_workspace.canSaveResult() && !m_workspace.showChanges())
-                      m_workspace.setShowSuccessAlert(true);
-              });
+              [this](QMessageBox *) { m_workspace.dismissSaveError(); });
 }
 
 } // namespace Quorvane

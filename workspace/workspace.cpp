@@ -351,12 +351,13 @@ void Workspace::whenResultIsSafe(GuardedAction action, std::function<void()> pro
         return;
     }
     m_afterQuestion = std::move(proceed);
-    set(m_unsavedQuestion, std::optional<UnsavedQuestion>(UnsavedQuestion { action, questionText(action) }),
+    set(m_unsavedQuestion, std::optional<UnsavedQuestion>(UnsavedQuestion { action, questionText(action), false, {} }),
         WorkspaceField::unsavedQuestion);
 }
 
 void Workspace::answerUnsavedQuestion(UnsavedAnswer answer)
 {
+    const std::optional<UnsavedQuestion> question = m_unsavedQuestion;
     std::function<void()> proceed = std::move(m_afterQuestion);
     m_afterQuestion = nullptr;
     set(m_unsavedQuestion, std::optional<UnsavedQuestion>(), WorkspaceField::unsavedQuestion);
@@ -368,13 +369,46 @@ void Workspace::answerUnsavedQuestion(UnsavedAnswer answer)
             proceed();
         return;
     case UnsavedAnswer::save:
-        // Only a result that reached its file lets the action go on.
-        saveResult([proceed](bool saved) {
+        // Only a result that reached its file lets the action go on; one that could not be
+        // written asks again once its error is read.
+        saveResult([this, action = question ? question->action : GuardedAction::quit, proceed](bool saved) {
             if (saved && proceed)
                 proceed();
+            else if (m_saveError)
+                m_questionAfterSaveError.emplace(action, proceed);
         });
         return;
     }
+}
+
+void Workspace::whenQueueIsSafe(GuardedAction action, std::function<void()> proceed)
+{
+    if (m_queue.empty()) {
+        proceed();
+        return;
+    }
+    const size_t count = m_queue.size();
+    UnsavedQuestion question { action, count == 1 ? "Quit without relinking the queued pair?"
+                                                  : "Quit without relinking the " + std::to_string(count) + " queued pairs?",
+                               true,
+                               (count == 1 ? std::string("A pair is") : std::to_string(count) + " pairs are")
+                                       + " in the relink queue and not relinked yet; quitting loses "
+                                       + (count == 1 ? "it" : "them") + ". Execute Relink Queue relinks them." };
+    m_afterQuestion = std::move(proceed);
+    set(m_unsavedQuestion, std::optional<UnsavedQuestion>(std::move(question)), WorkspaceField::unsavedQuestion);
+}
+
+void Workspace::dismissSaveError()
+{
+    setSaveError(std::nullopt);
+    if (m_questionAfterSaveError) {
+        auto [action, proceed] = std::move(*m_questionAfterSaveError);
+        m_questionAfterSaveError.reset();
+        whenResultIsSafe(action, std::move(proceed));
+        return;
+    }
+    if (canSaveResult() && !m_showChanges)
+        setShowSuccessAlert(true);
 }
 
 void Workspace::requestCloseDocument()

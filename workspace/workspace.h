@@ -61,11 +61,14 @@ struct RemapRequest
 // What the editor is about to do that would drop an unsaved relink result.
 enum class GuardedAction { quit, closeDocument, openFile, switchProject };
 
-// The question asked before such an action: "Save the relinked XML before quitting?".
+// The question asked before such an action: "Save the relinked XML before quitting?"; or, for a
+// queue of pairs not yet relinked, whether to quit without relinking them.
 struct UnsavedQuestion
 {
     GuardedAction action;
     std::string text;
+    bool isAboutQueue = false; // answered by quitting (discard) or cancel; nothing to save
+    std::string detail;        // for the queue: how many pairs, and how to relink them
 };
 
 // Several targets paired with one replacement, of which some are blocked: how many were queued
@@ -302,6 +305,12 @@ public:
     // Runs proceed at once when no unsaved result would be lost; otherwise asks first
     // (unsavedQuestion) and runs it once the editor has saved or chosen to discard.
     void whenResultIsSafe(GuardedAction action, std::function<void()> proceed);
+    // Runs proceed at once when the relink queue is empty; otherwise asks whether to go on without
+    // relinking its pairs (an unsavedQuestion with isAboutQueue).
+    void whenQueueIsSafe(GuardedAction action, std::function<void()> proceed);
+    // Dismisses the save error. A save asked for by a question (Save… before quitting) that
+    // failed asks that question again; otherwise "Relink Complete" comes back to try again.
+    void dismissSaveError();
     enum class UnsavedAnswer { save, discard, cancel };
     void answerUnsavedQuestion(UnsavedAnswer answer);
     // The guarded forms of the actions the window offers.
@@ -376,6 +385,8 @@ private:
     bool m_isResultSaved = false;
     std::optional<UnsavedQuestion> m_unsavedQuestion;
     std::function<void()> m_afterQuestion;
+    // The question whose Save… failed, asked again once the save error is dismissed.
+    std::optional<std::pair<GuardedAction, std::function<void()>>> m_questionAfterSaveError;
     std::optional<BlockedBatch> m_blockedBatch;
     std::vector<TargetChoice> m_choices;
     std::optional<std::string> m_autoMatchSummary;

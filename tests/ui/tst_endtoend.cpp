@@ -87,7 +87,7 @@ private slots:
     }
 
     // The title names the open file and marks an unsaved result; quitting asks first, Cancel
-    // (also Escape) keeps the window, Discard lets it close.
+    // (also Escape) keeps the window, Discard lets it close, once a queue not relinked is let go.
     void theTitleMarksAnUnsavedResultAndQuittingAsks()
     {
         MainWindow *window = application->mainWindow();
@@ -108,11 +108,29 @@ private slots:
         QTRY_VERIFY(!view->alert("Save the relinked XML before quitting?"));
         QVERIFY(window->isVisible());
 
+        // A pair queued and not relinked is asked about next; Escape keeps the window.
+        const auto &assets = view->workspace().fcpDoc().assets();
+        view->workspace().tryAddToQueue(assets[1], assets[6]); // r11 to r22, both 25 fps
+        QCOMPARE(view->workspace().queue().size(), size_t(1));
+        auto answer = [&](const QString &title, const QString &button) {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY((box = view->alert(title)));
+            for (QAbstractButton *candidate : box->buttons())
+                if (candidate->text() == button)
+                    candidate->click();
+        };
         window->findChild<QAction *>("quitAction")->trigger();
-        QTRY_VERIFY((question = view->alert("Save the relinked XML before quitting?")));
-        for (QAbstractButton *button : question->buttons())
-            if (button->text() == "Discard")
-                button->click();
+        answer("Save the relinked XML before quitting?", "Discard");
+        QMessageBox *queued = nullptr;
+        QTRY_VERIFY((queued = view->alert("Quit without relinking the queued pair?")));
+        QVERIFY(queued->button(QMessageBox::Save) == nullptr);
+        QTest::keyClick(queued, Qt::Key_Escape);
+        QTRY_VERIFY(!view->alert("Quit without relinking the queued pair?"));
+        QVERIFY(window->isVisible());
+
+        window->findChild<QAction *>("quitAction")->trigger();
+        answer("Save the relinked XML before quitting?", "Discard");
+        answer("Quit without relinking the queued pair?", "Quit");
         QTRY_VERIFY(!window->isVisible());
     }
 };

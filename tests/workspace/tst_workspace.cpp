@@ -478,6 +478,67 @@ TEST_F(WorkspaceTest, AnUnsavedResultIsNeverDroppedWithoutAQuestion)
     EXPECT_EQ(proceeded, 3);
 }
 
+// A save asked for by a question that fails asks the question again once its error is read;
+// a queue of pairs not relinked yet is asked about before quitting.
+TEST_F(WorkspaceTest, QuittingAsksAgainAfterAFailedSaveAndAboutTheQueue)
+{
+    load();
+    int quit = 0;
+    workspace.executeQueue({ MatchPair(asset("r10"), asset("r20")) });
+    workspace.setShowSuccessAlert(false);
+    services.failWrites = true;
+    workspace.whenResultIsSafe(GuardedAction::quit, [&] { ++quit; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::save);
+    services.answer(std::filesystem::path("/locked/saved.fcpxml"));
+    ASSERT_TRUE(workspace.saveError());
+    EXPECT_FALSE(workspace.unsavedQuestion());
+    workspace.dismissSaveError();
+    ASSERT_TRUE(workspace.unsavedQuestion()) << "back to the question, not to Relink Complete";
+    EXPECT_EQ(workspace.unsavedQuestion()->text, "Save the relinked XML before quitting?");
+    EXPECT_FALSE(workspace.showSuccessAlert());
+    services.failWrites = false;
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::save);
+    services.answer(std::filesystem::path("/out/saved.fcpxml"));
+    EXPECT_EQ(quit, 1);
+    // Outside a question, a failed save brings Relink Complete back.
+    services.failWrites = true;
+    workspace.saveResult();
+    services.answer(std::filesystem::path("/locked/saved.fcpxml"));
+    workspace.dismissSaveError();
+    EXPECT_FALSE(workspace.unsavedQuestion());
+    EXPECT_TRUE(workspace.showSuccessAlert());
+    workspace.setShowSuccessAlert(false);
+
+    struct Case
+    {
+        std::vector<std::pair<const char *, const char *>> pairs;
+        const char *question;
+        const char *detail;
+    };
+    for (const Case &c : { Case { { { "r10", "r20" } }, "Quit without relinking the queued pair?",
+                                  "A pair is in the relink queue and not relinked yet; quitting loses it. Execute Relink Queue relinks them." },
+                           Case { { { "r10", "r20" }, { "r12", "r23" } }, "Quit without relinking the 2 queued pairs?",
+                                  "2 pairs are in the relink queue and not relinked yet; quitting loses them. Execute Relink Queue relinks them." } }) {
+        workspace.clearQueue();
+        for (const auto &[source, replacement] : c.pairs)
+            workspace.tryAddToQueue(asset(source), asset(replacement));
+        ASSERT_EQ(workspace.queue().size(), c.pairs.size());
+        workspace.whenQueueIsSafe(GuardedAction::quit, [&] { ++quit; });
+        ASSERT_TRUE(workspace.unsavedQuestion());
+        EXPECT_TRUE(workspace.unsavedQuestion()->isAboutQueue);
+        EXPECT_EQ(workspace.unsavedQuestion()->text, c.question);
+        EXPECT_EQ(workspace.unsavedQuestion()->detail, c.detail);
+        workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::cancel);
+        EXPECT_EQ(quit, 1);
+    }
+    workspace.whenQueueIsSafe(GuardedAction::quit, [&] { ++quit; });
+    workspace.answerUnsavedQuestion(Workspace::UnsavedAnswer::discard);
+    EXPECT_EQ(quit, 2);
+    workspace.clearQueue();
+    workspace.whenQueueIsSafe(GuardedAction::quit, [&] { ++quit; });
+    EXPECT_EQ(quit, 3) << "an empty queue: no question";
+}
+
 // Every execution since the file was opened is in the report: it describes what Save XML writes.
 TEST_F(WorkspaceTest, TheChangeReportCoversEveryExecution)
 {
