@@ -74,7 +74,31 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
     m_queuedLine->setVisible(false);
     verdict->addWidget(m_queuedLine);
     verdict->addWidget(m_hardLine, 0, Qt::AlignHCenter);
+    // The verdict above judges the selected pair; the queue has its own button and line.
+    m_scopeLine = makeLabel("The selected pair cannot be relinked; the queue is judged on its own.",
+                            Theme::font(TextStyle::caption), this);
+    m_scopeLine->setObjectName("hardBlockScope");
+    m_scopeLine->setAlignment(Qt::AlignHCenter);
+    m_scopeLine->setVisible(false);
+    verdict->addWidget(m_scopeLine);
     verdict->addWidget(m_timecodeLine, 0, Qt::AlignHCenter);
+    // After a save: where the file went, and its folder a click away.
+    m_savedLine = new QWidget(this);
+    m_savedLine->setObjectName("savedFileLine");
+    auto *saved = new QHBoxLayout(m_savedLine);
+    saved->setContentsMargins(0, 0, 0, 0);
+    saved->setSpacing(8);
+    saved->addStretch(1);
+    m_savedText = makeLabel(QString(), Theme::font(TextStyle::callout), m_savedLine);
+    m_savedText->setTextFormat(Qt::PlainText);
+    saved->addWidget(m_savedText);
+    auto *showInFolder = new QPushButton("Show in Folder", m_savedLine);
+    showInFolder->setObjectName("showInFolderButton");
+    connect(showInFolder, &QPushButton::clicked, this, [this] { m_workspace.showSavedFileInFolder(); });
+    saved->addWidget(showInFolder);
+    saved->addStretch(1);
+    m_savedLine->setVisible(false);
+    verdict->addWidget(m_savedLine);
     layout->addLayout(verdict);
 
     auto *buttons = new QHBoxLayout;
@@ -101,6 +125,7 @@ PreflightPanel::PreflightPanel(Workspace &workspace, QWidget *parent) : QWidget(
         case WorkspaceField::repairTimecode:
         case WorkspaceField::queue:
         case WorkspaceField::queuedNotice:
+        case WorkspaceField::savedFile:
             refresh();
             break;
         default:
@@ -161,6 +186,14 @@ void PreflightPanel::refresh()
     m_blockedLine->setVisible(blocked.has_value());
     m_queuedLine->setVisible(m_workspace.queuedNotice().has_value() && !blocked);
     m_queuedLine->setText(toQString(m_workspace.queuedNotice().value_or("")));
+    // Said only where it could be misread: a blocked selection beside a queue that can run.
+    m_scopeLine->setVisible(hard.has_value() && m_queueButton->isEnabled());
+    const auto &savedFile = m_workspace.savedFile();
+    m_savedLine->setVisible(savedFile.has_value());
+    if (savedFile) {
+        m_savedText->setText(QStringLiteral("Saved \u201C%1\u201D.").arg(toQString(savedFile->filename().string())));
+        m_savedText->setToolTip(toQString(savedFile->string()));
+    }
     if (blocked) {
         m_blockedLine->setText(QStringLiteral("Blocked: \u201C%1\u201D \u2192 \u201C%2\u201D")
                                        .arg(toQString(blocked->source.displayName()), toQString(blocked->replacement.displayName())));

@@ -43,6 +43,9 @@ private:
     QWidget *m_timecodeLine;
     QPushButton *m_blockedLine;
     QLabel *m_queuedLine = nullptr;
+    QLabel *m_scopeLine = nullptr;   // whose verdict the hard block is: the selected pair's
+    QWidget *m_savedLine = nullptr;  // what the last save wrote, with Show in Folder
+    QLabel *m_savedText = nullptr;
     QPushButton *m_singleButton;
     QPushButton *m_queueButton;
     Subscription m_workspaceChanges;

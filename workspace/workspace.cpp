@@ -307,6 +307,7 @@ void Workspace::resetState()
     set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
     set(m_relinkChanges, {}, WorkspaceField::relinkChanges);
     set(m_isResultSaved, false, WorkspaceField::isResultSaved);
+    set(m_savedFile, std::optional<std::filesystem::path>(), WorkspaceField::savedFile);
     set(m_blockedBatch, std::optional<BlockedBatch>(), WorkspaceField::blockedBatch);
 }
 

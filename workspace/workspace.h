@@ -29,7 +29,7 @@ enum class WorkspaceField {
     timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
     choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
     mediaFiles, mediaScan, mediaNotice, reachability, remapRequest, compareContent, isComparingContent, frames,
-    queuedNotice,
+    queuedNotice, savedFile,
 };
 
 // A frame of a media file for people: the file and the time from its first frame.
@@ -165,6 +165,10 @@ public:
     // What the last reviewed single pair became: queued, not relinked ("“A” → “B” is queued…");
     // cleared when the queue runs or is emptied.
     const std::optional<std::string> &queuedNotice() const { return m_queuedNotice; }
+    // The file the last save wrote (the relinked XML or the change report), until the next
+    // execution or document; "Show in Folder" opens its folder.
+    const std::optional<std::filesystem::path> &savedFile() const { return m_savedFile; }
+    void showSavedFileInFolder();
     // A frame, decoded on a worker the first time it is asked for and kept; nullptr until it has
     // arrived (WorkspaceField::frames is notified then) or when it cannot be decoded.
     const RGBImage *frameAt(const FramePlace &place) const;
@@ -383,6 +387,7 @@ private:
     std::string m_browserFilter;
     std::filesystem::path m_documentPath;
     bool m_isResultSaved = false;
+    std::optional<std::filesystem::path> m_savedFile;
     std::optional<UnsavedQuestion> m_unsavedQuestion;
     std::function<void()> m_afterQuestion;
     // The question whose Save… failed, asked again once the save error is dismissed.

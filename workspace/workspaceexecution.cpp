@@ -14,6 +14,7 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
     if (pairs.empty())
         return;
     set(m_queuedNotice, std::optional<std::string>(), WorkspaceField::queuedNotice);
+    set(m_savedFile, std::optional<std::filesystem::path>(), WorkspaceField::savedFile);
     // The plan is made again for exactly these pairs: one that is blocked now (the fix may have
     // been switched since it was queued) goes to the warnings sheet and nothing is written.
     RelinkRun run;
@@ -76,6 +77,7 @@ void Workspace::saveResult(std::function<void(bool saved)> done)
             } else {
                 saved = true;
                 set(m_isResultSaved, true, WorkspaceField::isResultSaved);
+                set(m_savedFile, chosen, WorkspaceField::savedFile);
             }
         }
         if (done)
@@ -96,7 +98,15 @@ void Workspace::saveReport()
         const std::string bytes = isJson ? changeReportJson(m_relinkChanges, header) : changeReportCsv(m_relinkChanges);
         if (auto failure = m_services.writeFile(*chosen, bytes))
             setSaveError("The file \u201C" + chosen->filename().string() + "\u201D could not be saved: " + *failure);
+        else
+            set(m_savedFile, chosen, WorkspaceField::savedFile);
     });
+}
+
+void Workspace::showSavedFileInFolder()
+{
+    if (m_savedFile)
+        m_services.openURL(fileURL(m_savedFile->parent_path()));
 }
 
 std::string Workspace::feedbackURL() const

@@ -366,6 +366,39 @@ private slots:
         w.setSelectedBrowserIDs({ "r21" }); // 23.976 against 25
         w.setReplacementFromSelection();
         QCOMPARE(line->findChild<QLabel *>("text")->text(), QStringLiteral("Hard Block: Frame Rates are not compatible."));
+        // Beside a queue that can run, the line says it judges the selected pair.
+        auto *scope = child<QLabel>(&window.view, "hardBlockScope");
+        QVERIFY(!scope->isVisible());
+        w.tryAddToQueue(window.asset("r11"), window.asset("r22"));
+        w.setSelectedProjectIDs({ "r10" });
+        w.setSelectedBrowserIDs({ "r21" });
+        w.setTargetFromSelection();
+        w.setReplacementFromSelection();
+        QVERIFY(child(&window.view, "executeQueueButton")->isEnabled());
+        QVERIFY(line->isVisible());
+        QVERIFY(scope->isVisible());
+        QCOMPARE(scope->text(), QStringLiteral("The selected pair cannot be relinked; the queue is judged on its own."));
+    }
+
+    // After a save the panel names the file, and Show in Folder opens its folder; the next
+    // execution clears it.
+    void aSavedFileIsShownInItsFolder()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        auto *line = child<QWidget>(&window.view, "savedFileLine");
+        QVERIFY(!line->isVisible());
+        w.executeQueue({ MatchPair(window.asset("r11"), window.asset("r22")) });
+        w.setShowSuccessAlert(false);
+        w.saveResult();
+        window.services.answer(std::filesystem::path("/out/Edit Relinked.fcpxml"));
+        QVERIFY(line->isVisible());
+        QVERIFY(line->findChild<QLabel *>()->text().contains(QStringLiteral("\u201CEdit Relinked.fcpxml\u201D")));
+        child<QPushButton>(&window.view, "showInFolderButton")->click();
+        QCOMPARE(QString::fromStdString(window.services.openedURLs.back()), QStringLiteral("file:///out"));
+        w.executeQueue({ MatchPair(window.asset("r12"), window.asset("r23")) });
+        QVERIFY(!line->isVisible());
     }
 
     void deleteRemovesTheFocusedCardAndTheNextTakesTheKeyboard()
