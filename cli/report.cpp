@@ -75,8 +75,11 @@ const char *warningKindName(WarningKind kind)
 nlohmann::json pairJson(const MatchPair &pair, const std::vector<ReplaceWarning> &warnings, const PlannedAlignment &alignment)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const ReplaceWarning &warning : warnings)
+    for (const ReplaceWarning &warning : warnings) {
         list.push_back({ { "kind", warningKindName(warning.kind) }, { "message", warning.message }, { "isHard", warning.isHard } });
+        if (!warning.detail.empty())
+            list.back()["detail"] = warning.detail;
+    }
     const auto delta = alignment.delta ? writeTime(*alignment.delta) : std::nullopt;
     // A file on disk is named by its path where an asset is named by its id.
     nlohmann::json json = { { "source", pair.source.id() } };
@@ -229,7 +232,8 @@ void printPair(std::ostream &out, const FCPXMLDocument &document, const MatchPai
         out << "    timecode: keeps its timecode, aligned by " << contentAlignmentKey(alignment.by) << '\n';
     }
     for (const ReplaceWarning &warning : warnings)
-        out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message << '\n';
+        out << "    " << (warning.isHard ? "hard block: " : "warning: ") << warning.message
+            << (warning.detail.empty() ? "" : " " + warning.detail) << '\n';
 }
 
 void printChoices(std::ostream &out, const std::vector<TargetChoice> &choices)

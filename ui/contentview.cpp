@@ -370,8 +370,10 @@ void ContentView::syncPresentations()
         const BlockedBatch &batch = *m_workspace.blockedBatch();
         std::vector<ReplaceWarning> rows;
         for (const auto &[name, warnings] : batch.blocked) {
-            for (const ReplaceWarning &warning : warnings)
+            for (const ReplaceWarning &warning : warnings) {
                 rows.emplace_back(warning.kind, "\u201C" + name + "\u201D: " + warning.message, true);
+                rows.back().detail = warning.detail;
+            }
         }
         const QString intro = QStringLiteral("%1 of %2 pairs with \u201C%3\u201D were queued. These targets cannot take it:")
                                       .arg(batch.queued)

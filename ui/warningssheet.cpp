@@ -58,10 +58,32 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
         message->setObjectName("warningMessage");
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
-        row->addWidget(message, 1);
+        if (warning.detail.empty()) {
+            row->addWidget(message, 1);
+        } else {
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(message);
+            QLabel *detail = makeLabel(toQString(warning.detail), Theme::font(TextStyle::callout), list);
+            detail->setObjectName("warningDetail");
+            detail->setWordWrap(true);
+            setTextColour(detail, semantic(Semantic::secondary, palette()));
+            texts->addWidget(detail);
+            row->addLayout(texts, 1);
+        }
         listLayout->addLayout(row);
     }
     layout->addWidget(list);
+    const bool hasOthers = std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return !w.isHard; });
+    if (hasHard() && hasOthers) {
+        // A finding that would let the pair through reads as if it could: say what decides.
+        QLabel *blocks = makeLabel("A hard block above stops this pair, whatever the other findings allow.",
+                                   Theme::font(TextStyle::callout), this);
+        blocks->setObjectName("hardBlockDecidesNote");
+        blocks->setWordWrap(true);
+        setTextColour(blocks, semantic(Semantic::secondary, palette()));
+        layout->addWidget(blocks);
+    }
     if (!hasHard()) {
         // Proceeding queues the pair; the queue relinks it.
         QLabel *queues = makeLabel("Proceed Anyway adds this pair to the Relink Queue; Execute Relink Queue then relinks it.",

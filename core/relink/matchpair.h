@@ -57,6 +57,8 @@ struct ReplaceWarning
     WarningKind kind;
     std::string message;
     bool isHard;
+    // What the message leaves out, in the editor's words: the two frame rates of a rate block.
+    std::string detail;
 };
 
 // The one rule of what blocks: a pair with a hard finding is never relinked, and a queue that

@@ -62,8 +62,11 @@ std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const Med
                                        const MediaAsset &replacement)
 {
     std::vector<ReplaceWarning> found;
-    if (!fpsCompatible(source, replacement))
+    if (!fpsCompatible(source, replacement)) {
         found.emplace_back(WarningKind::frameRate, "Frame rates differ and are incompatible. Hard block.", true);
+        found.back().detail = "\u201C" + source.displayName() + "\u201D runs at " + source.frameRateDisplay() + ", \u201C"
+                + replacement.displayName() + "\u201D at " + replacement.frameRateDisplay() + ".";
+    }
 
     // A file on disk gets its format when its asset is written.
     if (replacement.isOnDisk() && !replacement.fileExists()) {

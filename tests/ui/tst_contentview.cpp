@@ -179,7 +179,8 @@ private slots:
         child(&window.view, "addPairButton")->click();
         QTRY_VERIFY(window.view.warningsSheet());
         WarningsSheet *sheet = window.view.warningsSheet();
-        QCOMPARE(sheet->size(), QSize(460, 320));
+        QCOMPARE(sheet->width(), 460);
+        QVERIFY(sheet->height() >= 320); // as high as its findings need
         QVERIFY(sheet->hasHard());
         QCOMPARE(sheet->proceedButton()->text(), QStringLiteral("Blocked \u2014 Cannot Proceed"));
         QVERIFY(!sheet->proceedButton()->isEnabled());
@@ -221,6 +222,25 @@ private slots:
         QTRY_VERIFY(window.view.findChild<QueuePairCard *>() && window.view.focusWidget() == window.view.findChild<QueuePairCard *>());
         child(&window.view, "executeQueueButton")->click();
         QTRY_VERIFY(!notice->isVisible());
+    }
+
+    // A rate block names both rates, and a sheet with a hard block says that it decides, beside
+    // findings that would let the pair through.
+    void theBlockedSheetNamesBothRatesAndWhatDecides()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        const std::vector<ReplaceWarning> blocked = window.workspace().warningsOf(MatchPair(window.asset("r11"), window.asset("r21")));
+        WarningsSheet sheet(blocked, {}, {}, &window.view);
+        QCOMPARE(child<QLabel>(&sheet, "warningDetail")->text(),
+                 QStringLiteral("\u201CA001C004.mov\u201D runs at 25.00 fps, \u201CA001C004.MXF\u201D at 23.98 fps."));
+        QVERIFY(std::any_of(blocked.begin(), blocked.end(), [](const ReplaceWarning &w) { return !w.isHard; }));
+        QVERIFY(sheet.findChild<QLabel *>("hardBlockDecidesNote"));
+        QVERIFY(!sheet.proceedButton()->isEnabled());
+
+        WarningsSheet soft(window.workspace().warningsOf(MatchPair(window.asset("r10"), window.asset("r22"))), {}, {}, &window.view);
+        QVERIFY(!soft.findChild<QLabel *>("hardBlockDecidesNote"));
+        QVERIFY(!soft.findChild<QLabel *>("warningDetail"));
     }
 
     void aSinglePairWhoseOnlyWarningIsTheTimecodeRunsAtOnce()
