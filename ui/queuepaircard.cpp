@@ -86,10 +86,10 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     setFocusPolicy(Qt::StrongFocus);
     setFixedWidth(220);
     setAccessibleName(toQString(m_pair.source.displayName() + " to " + m_pair.replacement.displayName()));
-    // Every warning in full, whatever fits on the card.
+    // Every warning in full, whatever fits on the card, with what the plan does about it.
     QStringList lines;
     for (const ReplaceWarning &warning : m_warnings)
-        lines << QString(warning.isHard ? QStringLiteral("\u26D4 ") : QStringLiteral("\u26A0 ")) + toQString(warning.message);
+        lines << QString(warning.isHard ? QStringLiteral("\u26D4 ") : QStringLiteral("\u26A0 ")) + withContext(warning);
     setToolTip(lines.join('\n'));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -154,7 +154,7 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         // Three lines each (two when there are more than three warnings); a longer message ends
         // in "…" rather than in a cut line. The tooltip has every message whole.
         const int lines = m_warnings.size() > 3 ? 2 : 3;
-        message->setText(elidedToLines(toQString(warning.message), message->font(), messageWidth, lines));
+        message->setText(elidedToLines(withContext(warning), message->font(), messageWidth, lines));
         message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * lines);
         setTextColour(message, textOn(colour(row->palette()), cardFill(row->palette(), hasHard()), row->palette()));
         rowLayout->addWidget(message, 1);
@@ -184,6 +184,22 @@ void QueuePairCard::setFrame(const QPixmap &frame)
     m_frame->setPixmap(frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_frame->setToolTip("The frame its first clip will show after the relink");
     m_frame->setVisible(true);
+}
+
+QString QueuePairCard::withContext(const ReplaceWarning &warning) const
+{
+    // A finding's own words read as advice ("enable the fix", "frames will be empty"); beside
+    // them, what the plan of this pair does, so that the card never seems to contradict itself.
+    const QString message = toQString(warning.message);
+    const PlannedAlignment &alignment = m_timecode.alignment;
+    if (warning.kind == WarningKind::timecode && m_timecode.canChange && alignment.delta && !alignment.delta->isZero())
+        return message + (alignment.isShifted ? QStringLiteral(" The fix is on: its clips shift %1.").arg(m_timecode.offset)
+                                              : QStringLiteral(" The fix is on; its clips keep their timecode."));
+    const bool isCovered = std::none_of(m_warnings.begin(), m_warnings.end(),
+                                        [](const ReplaceWarning &w) { return w.kind == WarningKind::coverage || w.kind == WarningKind::timing; });
+    if (warning.kind == WarningKind::length && isCovered && !hasHard())
+        return message + QStringLiteral(" Every use lies within the replacement's media.");
+    return message;
 }
 
 bool QueuePairCard::hasHard() const

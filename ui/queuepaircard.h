@@ -44,6 +44,8 @@ public:
     const MatchPair &pair() const { return m_pair; }
     const std::vector<ReplaceWarning> &warnings() const { return m_warnings; }
     bool hasHard() const;
+    // The warning's message and, where the plan settles it, what the plan does.
+    QString withContext(const ReplaceWarning &warning) const;
     // The frame its first use will show after the relink; a placeholder until it is given.
     void setFrame(const QPixmap &frame);
 

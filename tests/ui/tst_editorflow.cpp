@@ -229,6 +229,18 @@ private slots:
         };
         QVERIFY(timecodeLine());
         QCOMPARE(timecodeLine()->text(), QStringLiteral("shifts +00:00:03:15"));
+        // Beside a finding that reads as advice, what the plan does: the fix shifts the clips, and
+        // every use lies within the shorter media after the shift.
+        auto messages = [&window] {
+            QStringList texts;
+            if (QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0))
+                texts = card->toolTip().split('\n');
+            return texts;
+        };
+        QVERIFY2(messages().filter("Timecode offset detected").value(0).endsWith("The fix is on: its clips shift +00:00:03:15."),
+                 qPrintable(messages().join('|')));
+        QVERIFY2(messages().filter("Replacement is shorter").value(0).endsWith("Every use lies within the replacement's media."),
+                 qPrintable(messages().join('|')));
         QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Space);
@@ -242,6 +254,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(timecodeLine()->text(), QStringLiteral("keeps timecode"));
         QVERIFY(!timecodeLine()->isEnabled());
+        QVERIFY2(messages().filter("Timecode offset detected").value(0).endsWith("roundtripping."), "the fix is off: the advice stands");
     }
 
     // Closing the document, opening another file and switching projects ask before an unsaved
