@@ -87,6 +87,8 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes, const Rep
         out += ", \"replacementPath\": " + jsonValue(c.replacementPath);
         out += ", \"timelineTimecode\": " + jsonValue(c.timelineTimecode);
         out += ", \"aligned\": " + jsonValue(c.alignedBy);
+        out += ", \"startBeforeTimecode\": " + jsonValue(c.startBeforeTimecode);
+        out += ", \"startAfterTimecode\": " + jsonValue(c.startAfterTimecode);
         out += "}";
     }
     out += changes.empty() ? "]\n}\n" : "\n  ]\n}\n";
@@ -96,13 +98,15 @@ std::string changeReportJson(const std::vector<RelinkChange> &changes, const Rep
 std::string changeReportCsv(const std::vector<RelinkChange> &changes)
 {
     std::string out = "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
-                      "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned\r\n";
+                      "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned,"
+                      "startBeforeTimecode,startAfterTimecode\r\n";
     for (const RelinkChange &c : changes) {
         out += csvText(c.element) + ',' + csvText(c.clipName) + ',' + csvText(c.source) + ','
                 + csvText(c.replacement) + ',' + csvField(c.startBefore) + ',' + csvField(c.startAfter) + ','
                 + std::to_string(c.moved) + ',' + csvField(c.timelinePosition) + ',' + csvText(c.container) + ','
                 + csvText(c.sourceName) + ',' + csvText(c.replacementName) + ',' + csvText(c.sourcePath) + ','
-                + csvText(c.replacementPath) + ',' + csvField(c.timelineTimecode) + ',' + csvField(c.alignedBy) + "\r\n";
+                + csvText(c.replacementPath) + ',' + csvField(c.timelineTimecode) + ',' + csvField(c.alignedBy) + ','
+                + csvField(c.startBeforeTimecode) + ',' + csvField(c.startAfterTimecode) + "\r\n";
     }
     return out;
 }

@@ -27,6 +27,10 @@ struct RelinkChange
     std::optional<std::string> replacementPath;
     std::optional<std::string> timelineTimecode; // the position as the timeline shows it
     std::optional<std::string> alignedBy;     // how its time was placed: "timecode", "picture", "sound", "chosen"
+    // startBefore and startAfter as timecode, at the frame rate of the media each reads (the
+    // source's, the replacement's); nullopt where the start did not change or has no frame rate.
+    std::optional<std::string> startBeforeTimecode;
+    std::optional<std::string> startAfterTimecode;
 };
 
 // Who made a report, of what and how: the file, its project, when (ISO 8601, UTC) and the

@@ -408,6 +408,14 @@ private:
         const auto after = before ? before->plus(*delta) : std::nullopt;
         change.startBefore = before ? written(*before, startText, use.timebase) : std::nullopt;
         change.startAfter = after ? written(*after, startText, use.timebase) : std::nullopt;
+        // As the editor reads a start: timecode at the rate of the media it is read in.
+        const bool dropFrame = element.attribute("tcFormat") == std::optional<std::string_view>("DF");
+        const auto sourceRate = pair.source.frameDurationTime();
+        const auto replacementRate = pair.replacement.frameDurationTime();
+        if (change.startBefore && sourceRate)
+            change.startBeforeTimecode = timecodeText(*before, *sourceRate, dropFrame);
+        if (change.startAfter && replacementRate)
+            change.startAfterTimecode = timecodeText(*after, *replacementRate, dropFrame);
         change.moved = static_cast<int>(values.size()) - 1;
         return change;
     }

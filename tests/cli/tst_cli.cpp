@@ -260,11 +260,11 @@ TEST_F(CliTest, RelinkWritesTheChangeReportAsJsonOrCsv)
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(slurp(m_folder / "changes.CSV"),
               "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
-              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned\r\n"
+              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned,startBeforeTimecode,startAfterTimecode\r\n"
               "video,A001C004,r11,r22,,,0,4s,,A001C004.mov,A001C004.mov,/Volumes/Proxies/Day 01/A001C004.mov,"
-              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00,timecode\r\n"
+              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00,timecode,,\r\n"
               "audio,A001C004,r11,r22,,,0,4s,,A001C004.mov,A001C004.mov,/Volumes/Proxies/Day 01/A001C004.mov,"
-              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00,timecode\r\n");
+              "/Volumes/Camera/Day 01/A001C004.mov,00:00:04:00,timecode,,\r\n");
 
     const CliRun unknownKind = run({ "relink", input().string(), "--pair", "r11=r22", "--report", (m_folder / "changes.txt").string() });
     EXPECT_EQ(unknownKind.exitCode, 2);

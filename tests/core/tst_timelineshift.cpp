@@ -223,20 +223,23 @@ TEST(ChangeReport, DescribesEveryRewrittenElement)
               "\"timecode\": \"auto\"},\n  \"changes\": [\n"
               "    {\"element\": \"asset-clip\", \"clipName\": \"Head\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"0s\", "
               "\"startAfter\": \"3600s\", \"moved\": 1, \"timelinePosition\": \"0s\", \"container\": null, \"sourceName\": \"s\", "
-              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:00:00\", \"aligned\": \"timecode\"},\n"
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:00:00\", \"aligned\": \"timecode\", "
+              "\"startBeforeTimecode\": \"00:00:00:00\", \"startAfterTimecode\": \"01:00:00:00\"},\n"
               "    {\"element\": \"video\", \"clipName\": \"Inner, \\\"B\\\"\", \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": null, "
               "\"startAfter\": null, \"moved\": 1, \"timelinePosition\": \"7s\", \"container\": null, \"sourceName\": \"s\", "
-              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:07:00\", \"aligned\": \"timecode\"},\n"
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": \"01:00:07:00\", \"aligned\": \"timecode\", "
+              "\"startBeforeTimecode\": null, \"startAfterTimecode\": null},\n"
               "    {\"element\": \"asset-clip\", \"clipName\": null, \"source\": \"s\", \"replacement\": \"r\", \"startBefore\": \"5s\", "
               "\"startAfter\": \"3605s\", \"moved\": 0, \"timelinePosition\": null, \"container\": \"=Compound\", \"sourceName\": \"s\", "
-              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": null, \"aligned\": \"timecode\"}\n"
+              "\"replacementName\": \"r\", \"sourcePath\": null, \"replacementPath\": null, \"timelineTimecode\": null, \"aligned\": \"timecode\", "
+              "\"startBeforeTimecode\": \"00:00:05:00\", \"startAfterTimecode\": \"01:00:05:00\"}\n"
               "  ]\n}\n");
     EXPECT_EQ(changeReportCsv(result.changes),
               "element,clipName,source,replacement,startBefore,startAfter,moved,timelinePosition,container,"
-              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned\r\n"
-              "asset-clip,Head,s,r,0s,3600s,1,0s,,s,r,,,01:00:00:00,timecode\r\n"
-              "video,\"Inner, \"\"B\"\"\",s,r,,,1,7s,,s,r,,,01:00:07:00,timecode\r\n"
-              "asset-clip,,s,r,5s,3605s,0,,'=Compound,s,r,,,,timecode\r\n")
+              "sourceName,replacementName,sourcePath,replacementPath,timelineTimecode,aligned,startBeforeTimecode,startAfterTimecode\r\n"
+              "asset-clip,Head,s,r,0s,3600s,1,0s,,s,r,,,01:00:00:00,timecode,00:00:00:00,01:00:00:00\r\n"
+              "video,\"Inner, \"\"B\"\"\",s,r,,,1,7s,,s,r,,,01:00:07:00,timecode,,\r\n"
+              "asset-clip,,s,r,5s,3605s,0,,'=Compound,s,r,,,,timecode,00:00:05:00,01:00:05:00\r\n")
             << "a name a spreadsheet would run gets an apostrophe";
     EXPECT_EQ(changeReportJson({}, header).substr(changeReportJson({}, header).find("\"changes\"")), "\"changes\": []\n}\n");
     EXPECT_EQ(reportDateNow().size(), 20u);
