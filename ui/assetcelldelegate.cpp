@@ -172,6 +172,11 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(QRect(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
         break;
     }
+    case CellKind::folder:
+        // The end of a long path tells cards apart ("…/Card B"): elided in the middle.
+        painter->setPen(textColour(semantic(Semantic::secondary, palette)));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideMiddle, area.width()));
+        break;
     case CellKind::secondary:
         painter->setPen(textColour(semantic(Semantic::secondary, palette)));
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));

@@ -26,6 +26,7 @@ const std::vector<Column> &columnsOf(AssetTableModel::Kind kind)
         { "Duration", AssetAttribute::durationFrames, C::plain },
         { "Res", AssetAttribute::resolution, C::secondary },
         { "FPS", AssetAttribute::frameRateDisplay, C::frameRate },
+        { "Folder", std::nullopt, C::folder },
     };
     static const std::vector<Column> event = {
         { "Status", std::nullopt, C::status },
@@ -34,6 +35,7 @@ const std::vector<Column> &columnsOf(AssetTableModel::Kind kind)
         { "Duration", AssetAttribute::durationFrames, C::plain },
         { "Res", AssetAttribute::resolution, C::secondary },
         { "FPS", AssetAttribute::frameRateDisplay, C::frameRate },
+        { "Folder", std::nullopt, C::folder },
     };
     return kind == AssetTableModel::Kind::project ? project : event;
 }
@@ -173,6 +175,8 @@ QString AssetTableModel::text(const MediaAsset &asset, int column) const
     const auto attribute = columnAttribute(column);
     if (attribute)
         return toQString(attributeText(asset, *attribute));
+    if (columnsOf(m_kind)[static_cast<size_t>(column)].cell == CellKind::folder)
+        return toQString(m_workspace.folderLabel(asset));
     const auto reachable = m_workspace.isReachable(asset);
     if (!reachable)
         return QStringLiteral("Checking…");
@@ -201,6 +205,8 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
                 tip += "\nSeveral clips fit, or none surely: Choose Replacement\u2026 (double-click or Ctrl+K) lists them.";
             return tip;
         }
+        if (cell == CellKind::folder)
+            return toQString(asset.srcPath().value_or(std::string()));
         if (cell == CellKind::eventName)
             return toQString(asset.srcPath().value_or(asset.displayName())) + (asset.isOnDisk() ? "\nA media file on disk: relinking to it adds it to the XML as a new clip." : "");
         // The length as editors read it, in timecode at the timeline's rate: sound too, whose

@@ -37,7 +37,7 @@ public:
         UsedInRole,        // QString: where a project asset is used besides the timeline, a file's folder, or empty
         PlaceSymbolRole,   // QString: the mark drawn for UsedInRole where its text has no room
     };
-    enum class CellKind { projectName, eventName, status, format, plain, secondary, frameRate };
+    enum class CellKind { projectName, eventName, status, format, plain, secondary, frameRate, folder };
     enum class Tint { primary, secondary, red, orange, green, blue };
 
     AssetTableModel(Workspace &workspace, Kind kind, QObject *parent = nullptr);

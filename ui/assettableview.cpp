@@ -41,8 +41,8 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
     horizontalHeader()->setMinimumSectionSize(30);
 
     // Ideal column widths: name 240 (project) or 180 (event), format 55, duration 100, fps 75;
-    // "Res" gets 90 so that 3840×2160 fits in the desktop's wider fonts.
-    const std::vector<int> widths = isProject ? std::vector<int> { 240, 55, 100, 90, 75 } : std::vector<int> { 40, 180, 55, 100, 90, 75 };
+    // "Res" gets 90 so that 3840×2160 fits in the desktop's wider fonts; the folder last, 120.
+    const std::vector<int> widths = isProject ? std::vector<int> { 240, 55, 100, 90, 75, 120 } : std::vector<int> { 40, 180, 55, 100, 90, 75, 120 };
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
         horizontalHeader()->resizeSection(c, widths[static_cast<size_t>(c)]);
     // No header or typical value is ever cut, whatever the style's font and padding ("Status"

@@ -51,7 +51,7 @@ QColor cardFill(const QPalette &p, bool hard)
 }
 
 QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, bool isThere,
-                  bool hard, QWidget *parent)
+                  const std::string &folder, bool hard, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -64,9 +64,10 @@ QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)>
     name->setObjectName("clipName");
     name->setFont(nameFont);
     name->setTextFormat(Qt::PlainText);
-    const QString text = toQString(asset.displayName());
+    // With the folder that tells it apart where names repeat across cards ("C0001.MP4 · Card B").
+    const QString text = toQString(asset.displayName()) + (folder.empty() ? QString() : QStringLiteral(" \u00B7 ") + toQString(folder));
     name->setText(QFontMetrics(nameFont).elidedText(text, Qt::ElideMiddle, 170));
-    name->setToolTip(text);
+    name->setToolTip(toQString(asset.srcPath().value_or(asset.displayName())));
     name->setAccessibleName(text);
     const QPalette &p = row->palette();
     setTextColour(name, textOn(isThere ? semantic(Semantic::primary, p) : standard(Standard::red, p), cardFill(p, hard), p));
@@ -101,8 +102,8 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     m_frame->setAccessibleName("The frame its first clip will show");
     m_frame->setVisible(false);
     layout->addWidget(m_frame, 0, Qt::AlignLeft);
-    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, hasHard(), this));
-    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, hasHard(), this));
+    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, files.sourceFolder, hasHard(), this));
+    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, files.replacementFolder, hasHard(), this));
 
     // Where the media starts differ: whether this pair's clips shift, which the editor can change.
     const PlannedAlignment &alignment = m_timecode.alignment;

@@ -9,6 +9,7 @@ class QLabel;
 class QPixmap;
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Quorvane {
@@ -28,6 +29,8 @@ struct CardFiles
 {
     bool sourceThere = true;
     bool replacementThere = true;
+    std::string sourceFolder;      // the part of each path that tells repeated names apart
+    std::string replacementFolder;
 };
 
 // One queued pair: the target, the replacement, how its timecode is handled (when the media

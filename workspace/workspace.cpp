@@ -1,5 +1,7 @@
 #include "workspace.h"
 
+#include "folderlabels.h"
+
 #include "contentjudge.h"
 #include "matching.h"
 #include "pairchecks.h"
@@ -29,8 +31,10 @@ Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument>
 {
     // Whether each asset's file is there is looked for whenever the assets are made again.
     m_documentChanges = m_document->subscribe([this](const DocumentField &field) {
-        if (field == DocumentField::assets)
+        if (field == DocumentField::assets) {
+            m_folderLabels.reset();
             checkReachability();
+        }
     });
     checkReachability();
     m_compareContent = m_services.setting("compareContent").value_or(false);
@@ -145,6 +149,23 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
     }
     sortAssets(assets, m_projectSortOrder);
     return assets;
+}
+
+const std::string &Workspace::folderLabel(const MediaAsset &asset) const
+{
+    if (!m_folderLabels) {
+        std::vector<std::pair<std::string, std::filesystem::path>> files;
+        for (const MediaAsset &a : m_document->assets()) {
+            if (a.srcPath())
+                files.emplace_back(a.id(), *a.srcPath());
+        }
+        for (const MediaAsset &file : m_mediaFiles)
+            files.emplace_back(file.id(), file.id());
+        m_folderLabels = distinguishingFolders(files);
+    }
+    static const std::string none;
+    const auto found = m_folderLabels->find(asset.id());
+    return found == m_folderLabels->end() ? none : found->second;
 }
 
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const

@@ -157,6 +157,10 @@ public:
 
     // Media files on disk: the files of the folders added, as candidates beside the event's clips.
     const std::vector<MediaAsset> &mediaFiles() const { return m_mediaFiles; }
+    // The part of the asset's file path that tells it apart from the other files of the document
+    // and the added media (camera cards repeat names), relative to the folder they share; empty
+    // for an asset without a file, or one in that shared folder itself.
+    const std::string &folderLabel(const MediaAsset &asset) const;
     // "Compare Pictures and Sound": Auto-Match also compares content, on a worker thread, where
     // a target's media can be read. Remembered between runs through the platform's settings.
     bool compareContent() const { return m_compareContent; }
@@ -401,6 +405,8 @@ private:
     mutable const XmlTree *m_queuePlanTree = nullptr;
     mutable uint64_t m_queuePlanRevision = 0;
     std::vector<MediaAsset> m_mediaFiles;
+    // By asset id (a file's path): made when first asked, again after the assets or files changed.
+    mutable std::optional<std::unordered_map<std::string, std::string>> m_folderLabels;
     bool m_compareContent = false;
     std::optional<std::string> m_queuedNotice;
     mutable std::map<std::string, std::optional<RGBImage>> m_frames; // by file and time; nullopt while on its way

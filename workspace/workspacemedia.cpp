@@ -138,6 +138,7 @@ void Workspace::finishScan(const std::filesystem::path &folder, MediaScan scan, 
     }
     if (std::find(m_mediaFolders.begin(), m_mediaFolders.end(), folder) == m_mediaFolders.end())
         m_mediaFolders.push_back(folder);
+    m_folderLabels.reset();
     set(m_mediaFiles, std::move(files), WorkspaceField::mediaFiles);
 
     std::optional<std::string> notice;

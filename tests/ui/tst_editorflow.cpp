@@ -242,6 +242,12 @@ private slots:
         QVERIFY2(messages().filter("Replacement is shorter").value(0).endsWith("Every use lies within the replacement's media."),
                  qPrintable(messages().join('|')));
         QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
+        // Each clip with the folder that tells repeated names apart, its whole path in the tooltip.
+        const QList<QLabel *> names = card->findChildren<QLabel *>("clipName");
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0]->accessibleName(), QStringLiteral("A001C004.mov \u00B7 Proxies/Day 01"));
+        QCOMPARE(names[1]->accessibleName(), QStringLiteral("A001C004.mov \u00B7 Camera/Day 01"));
+        QCOMPARE(names[1]->toolTip(), QStringLiteral("/Volumes/Camera/Day 01/A001C004.mov"));
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Space);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

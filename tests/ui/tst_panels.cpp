@@ -59,6 +59,25 @@ private slots:
     // Options the window remembers go to a settings store of the tests' own.
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    // Both tables end with a Folder column: the part of each file's path that tells repeated names
+    // apart, its whole path in the tooltip.
+    void theFolderColumnTellsFilesApart()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        auto *panel = window.view.findChild<AssetTablesPanel *>();
+        for (QAbstractItemModel *model : { panel->projectTable()->model(), panel->eventTable()->model() }) {
+            const int folder = model->columnCount() - 1;
+            QCOMPARE(model->headerData(folder, Qt::Horizontal).toString(), QStringLiteral("Folder"));
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex cell = model->index(row, folder);
+                const QString path = cell.data(Qt::ToolTipRole).toString();
+                QVERIFY2(path.startsWith("/Volumes/" + cell.data().toString() + "/"), qPrintable(path + " | " + cell.data().toString()));
+                QVERIFY(cell.data().toString().endsWith("Day 01"));
+            }
+        }
+    }
+
     void compoundAndMulticamUsesAndProjects()
     {
         Window window;

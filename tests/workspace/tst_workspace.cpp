@@ -1,5 +1,6 @@
 #include "../core/testsupport.h"
 #include "../support/fakeservices.h"
+#include "folderlabels.h"
 #include "unicodetext.h"
 #include "workspace.h"
 
@@ -738,4 +739,29 @@ TEST_F(WorkspaceTest, EveryHardBlockStopsASinglePairAndChainsAreJudgedWhereTheyE
     ASSERT_EQ(plan.pairs.size(), 2u);
     EXPECT_EQ(plan.count, 4) << "r11's video and audio, twice";
     EXPECT_EQ(&workspace.queuePlan(), &plan) << "kept while nothing changes";
+}
+
+// Repeated camera names are told apart by the part of their folder the files do not share.
+TEST(FolderLabels, TellFilesApartByTheFolderTheyDoNotShare)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::filesystem::path>> files;
+        std::map<std::string, std::string> labels;
+    };
+    const std::vector<Case> cases = {
+        { { { "a", "/Volumes/Shoot/Day 01/Card A/C0001.MP4" }, { "b", "/Volumes/Shoot/Day 01/Card B/C0001.MP4" } },
+          { { "a", "Card A" }, { "b", "Card B" } } },
+        { { { "a", "/Volumes/Shoot/Day 01/Card A/C0001.MP4" }, { "b", "/Volumes/Shoot/Day 02/Card A/C0001.MP4" },
+            { "c", "/Volumes/Shoot/C0009.MP4" } },
+          { { "a", "Day 01/Card A" }, { "b", "Day 02/Card A" }, { "c", "" } } },
+        { { { "a", "/Media/One/x.mov" } }, { { "a", "" } } },
+        { { { "a", "/A/x.mov" }, { "b", "/B/x.mov" } }, { { "a", "A" }, { "b", "B" } } },
+    };
+    for (const Case &c : cases) {
+        const auto labels = distinguishingFolders(c.files);
+        for (const auto &[key, label] : c.labels)
+            EXPECT_EQ(labels.at(key), label) << key;
+    }
+    EXPECT_TRUE(distinguishingFolders({}).empty());
 }
