@@ -84,6 +84,8 @@ MainWindow::MainWindow() : m_services(std::make_unique<QtPlatformServices>(this)
     quit->setShortcut(QKeySequence::Quit);
 #endif
     QMenu *edit = menuBar()->addMenu("&Edit");
+    edit->addAction(actions->undoRelink());
+    edit->addSeparator();
     edit->addAction(actions->findInProject());
     edit->addAction(actions->findInEvent());
     QMenu *relink = menuBar()->addMenu("&Relink");

@@ -51,6 +51,8 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
                               [&w] { w.clearQueue(); });
     // The change list of the result, whenever there is one (not only from "Relink Complete").
     m_showChanges = makeAction(window, "showChangesAction", "Show Changes\u2026", QKeySequence(), [&w] { w.setShowChanges(true); });
+    // The last execution, taken back (Ctrl+Z; a filter being typed in keeps its own undo).
+    m_undoRelink = makeAction(window, "undoRelinkAction", "Undo Relink", QKeySequence::Undo, [&w] { w.undoRelink(); });
     m_saveResult = makeAction(window, "saveResultAction", "Save Relinked XML\u2026", QKeySequence::Save, [&w] { w.saveResult(); });
     m_addMediaFolder = makeAction(window, "addMediaFolderAction", "Add Media Folder\u2026", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
                                   [&w] { w.chooseMediaFolder(); });
@@ -79,6 +81,7 @@ RelinkActions::RelinkActions(Workspace &workspace, QWidget *window) : QObject(wi
         case WorkspaceField::queue:
         case WorkspaceField::repairTimecode:
         case WorkspaceField::resultData:
+        case WorkspaceField::replaceCount:
         case WorkspaceField::relinkChanges:
         case WorkspaceField::mediaScan:
         case WorkspaceField::compareContent:
@@ -115,6 +118,7 @@ void RelinkActions::refresh()
     m_clearQueue->setEnabled(!m_workspace.queue().empty());
     m_saveResult->setEnabled(m_workspace.canSaveResult());
     m_showChanges->setEnabled(!m_workspace.relinkChanges().empty());
+    m_undoRelink->setEnabled(m_workspace.canUndoRelink());
     m_find->setEnabled(loaded);
     m_findEvent->setEnabled(loaded);
     m_addMediaFolder->setEnabled(loaded);

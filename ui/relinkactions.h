@@ -31,6 +31,7 @@ public:
     QAction *executeQueue() const { return m_executeQueue; }
     QAction *clearQueue() const { return m_clearQueue; }
     QAction *showChanges() const { return m_showChanges; }
+    QAction *undoRelink() const { return m_undoRelink; }
     QAction *saveResult() const { return m_saveResult; }
     QAction *findInProject() const { return m_find; }
     QAction *findInEvent() const { return m_findEvent; }
@@ -54,6 +55,7 @@ private:
     QAction *m_executeQueue;
     QAction *m_clearQueue;
     QAction *m_showChanges;
+    QAction *m_undoRelink;
     QAction *m_saveResult;
     QAction *m_find;
     QAction *m_findEvent;

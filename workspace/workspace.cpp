@@ -314,6 +314,7 @@ void Workspace::tryAddSelectedToQueue()
 
 void Workspace::resetState()
 {
+    m_undo.reset();
     m_queuePlan.reset();
     set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
     set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);

@@ -328,6 +328,10 @@ public:
     // Relinks pairs in order and keeps the result; the whole queue empties the queue. Warnings
     // are asked again first: a pair with a hard block is sent to the warnings sheet instead.
     void executeQueue(const std::vector<MatchPair> &pairs);
+    // Puts back what the last execution changed: the document as it was before it, the queue,
+    // the result and the report. One level: the execution before that stays.
+    bool canUndoRelink() const { return m_undo.has_value(); }
+    void undoRelink();
     // Offers the result through the save panel; a failed write sets saveError. done, when given,
     // learns whether the result was written.
     void saveResult(std::function<void(bool saved)> done = nullptr);
@@ -386,6 +390,20 @@ private:
     TimelineSortMode m_timelineMode = TimelineSortMode::chronological;
     std::optional<std::string> m_saveError;
     std::vector<RelinkChange> m_relinkChanges;
+    // The state before the last execution that wrote something, for undoRelink.
+    struct ExecutionUndo
+    {
+        std::string documentBytes;
+        size_t project = 0;
+        std::vector<MatchPair> queue;
+        std::set<std::string> successfullyRelinkedIDs;
+        std::optional<std::string> resultData;
+        std::string resultFilename;
+        std::vector<RelinkChange> relinkChanges;
+        bool isResultSaved = false;
+        int replaceCount = 0;
+    };
+    std::optional<ExecutionUndo> m_undo;
     bool m_showChanges = false;
     std::string m_projectFilter;
     std::string m_browserFilter;

@@ -15,6 +15,10 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         return;
     set(m_queuedNotice, std::optional<std::string>(), WorkspaceField::queuedNotice);
     set(m_savedFile, std::optional<std::filesystem::path>(), WorkspaceField::savedFile);
+    // What undoRelink puts back, kept only if this run writes.
+    ExecutionUndo before { m_document->xmlDoc() ? m_document->xmlDoc()->serialise() : std::string(), m_document->selectedProject(),
+                           m_queue, m_successfullyRelinkedIDs, m_resultData, m_resultFilename, m_relinkChanges, m_isResultSaved,
+                           m_replaceCount };
     // The plan is made again for exactly these pairs: one that is blocked now (the fix may have
     // been switched since it was queued) goes to the warnings sheet and nothing is written.
     RelinkRun run;
@@ -28,6 +32,8 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
         reviewPair(run.plan.pairs[*run.plan.firstBlockedPair()]);
         return;
     }
+    if (run.isWritten)
+        m_undo = std::move(before);
     if (run.isWritten && run.count > 0) {
         keepResult(run.changes);
         m_resultMessage = "Successfully updated " + std::to_string(run.count) + " instances.";
@@ -53,6 +59,48 @@ void Workspace::executeQueue(const std::vector<MatchPair> &pairs)
                           [](const MatchPair &a, const MatchPair &b) { return a.id == b.id; });
     if (isWholeQueue)
         clearQueue();
+}
+
+void Workspace::undoRelink()
+{
+    if (!m_undo)
+        return;
+    ExecutionUndo undo = std::move(*m_undo);
+    m_undo.reset();
+    try {
+        m_document->loadData(std::move(undo.documentBytes));
+        if (undo.project != 0)
+            m_document->selectProject(undo.project);
+    } catch (const std::exception &error) {
+        setLoadError(std::string(error.what()));
+        return;
+    }
+    // Records made from the tree that was let go are made again from the restored one.
+    auto rebind = [this](const MediaAsset &asset) {
+        const MediaAsset *found = asset.isOnDisk() ? nullptr : m_document->assetWithID(asset.id());
+        return found ? *found : asset;
+    };
+    std::vector<MatchPair> queue;
+    for (MatchPair pair : undo.queue) {
+        pair.source = rebind(pair.source);
+        pair.replacement = rebind(pair.replacement);
+        queue.push_back(std::move(pair));
+    }
+    m_queuePlan.reset();
+    set(m_findAsset, std::optional<MediaAsset>(), WorkspaceField::findAsset);
+    set(m_replaceAsset, std::optional<MediaAsset>(), WorkspaceField::replaceAsset);
+    set(m_selectedProjectIDs, {}, WorkspaceField::selectedProjectIDs);
+    set(m_selectedBrowserIDs, {}, WorkspaceField::selectedBrowserIDs);
+    set(m_queue, std::move(queue), WorkspaceField::queue);
+    set(m_successfullyRelinkedIDs, std::move(undo.successfullyRelinkedIDs), WorkspaceField::successfullyRelinkedIDs);
+    set(m_resultData, std::move(undo.resultData), WorkspaceField::resultData);
+    set(m_resultFilename, std::move(undo.resultFilename), WorkspaceField::resultFilename);
+    set(m_relinkChanges, std::move(undo.relinkChanges), WorkspaceField::relinkChanges);
+    set(m_isResultSaved, undo.isResultSaved, WorkspaceField::isResultSaved);
+    set(m_replaceCount, undo.replaceCount, WorkspaceField::replaceCount);
+    set(m_savedFile, std::optional<std::filesystem::path>(), WorkspaceField::savedFile);
+    setShowSuccessAlert(false);
+    setShowChanges(false);
 }
 
 void Workspace::keepResult(std::vector<RelinkChange> changes)

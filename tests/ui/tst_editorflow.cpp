@@ -420,6 +420,25 @@ private slots:
         QVERIFY(!line->isVisible());
     }
 
+    // Edit > Undo Relink (Ctrl+Z) is there once an execution wrote something, and takes it back.
+    void ctrlZUndoesTheLastExecution()
+    {
+        Window window;
+        window.activate();
+        window.view.openFile(fixture("event-export.fcpxml"));
+        Workspace &w = window.workspace();
+        QAction *undo = window.view.findChild<QAction *>("undoRelinkAction");
+        QVERIFY(undo);
+        QVERIFY(!undo->isEnabled());
+        w.executeQueue({ MatchPair(window.asset("r11"), window.asset("r22")) });
+        w.setShowSuccessAlert(false);
+        QVERIFY(undo->isEnabled());
+        QTest::keyClick(&window.view, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!w.canUndoRelink());
+        QVERIFY(!w.resultData());
+        QVERIFY(!undo->isEnabled());
+    }
+
     void deleteRemovesTheFocusedCardAndTheNextTakesTheKeyboard()
     {
         Window window;

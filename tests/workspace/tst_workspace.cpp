@@ -540,6 +540,40 @@ TEST_F(WorkspaceTest, QuittingAsksAgainAfterAFailedSaveAndAboutTheQueue)
     EXPECT_EQ(quit, 3) << "an empty queue: no question";
 }
 
+// Undo Relink puts back the document, the queue, the result and the report as they were before
+// the last execution; one level, and nothing to undo after a new document.
+TEST_F(WorkspaceTest, UndoRelinkPutsBackTheStateBeforeTheLastExecution)
+{
+    load();
+    EXPECT_FALSE(workspace.canUndoRelink());
+    workspace.tryAddToQueue(asset("r11"), asset("r22"));
+    workspace.executeQueue(workspace.queue());
+    ASSERT_TRUE(workspace.resultData());
+    const std::string first = *workspace.resultData();
+    workspace.tryAddToQueue(asset("r12"), asset("r23"));
+    workspace.executeQueue({ MatchPair(asset("r10"), asset("r20")) });
+    ASSERT_TRUE(workspace.canUndoRelink());
+    EXPECT_NE(*workspace.resultData(), first);
+
+    workspace.undoRelink();
+    EXPECT_FALSE(workspace.canUndoRelink()) << "one level";
+    EXPECT_EQ(workspace.fcpDoc().xmlDoc()->serialise(), first);
+    ASSERT_TRUE(workspace.resultData());
+    EXPECT_EQ(*workspace.resultData(), first);
+    EXPECT_EQ(workspace.successfullyRelinkedIDs(), std::set<std::string>({ "r11" }));
+    ASSERT_EQ(workspace.queue().size(), 1u) << "the pair queued since comes back";
+    EXPECT_EQ(workspace.queue().front().source.id(), "r12");
+    EXPECT_EQ(workspace.relinkChanges().size(), 2u);
+    EXPECT_FALSE(workspace.showSuccessAlert());
+    // The queue runs again on the restored tree.
+    workspace.executeQueue(workspace.queue());
+    EXPECT_NE(workspace.resultData()->find("ref=\"r23\""), std::string::npos);
+    workspace.undoRelink();
+    EXPECT_EQ(*workspace.resultData(), first);
+    workspace.closeDocument();
+    EXPECT_FALSE(workspace.canUndoRelink());
+}
+
 // Every execution since the file was opened is in the report: it describes what Save XML writes.
 TEST_F(WorkspaceTest, TheChangeReportCoversEveryExecution)
 {
