@@ -17,26 +17,14 @@ namespace Quorvane::Cli {
 
 namespace {
 
-using AssetIndex = std::unordered_map<std::string_view, const MediaAsset *>;
-
-AssetIndex indexAssets(const FCPXMLDocument &document)
-{
-    AssetIndex index;
-    for (const MediaAsset &asset : document.assets())
-        index.emplace(asset.id(), &asset); // the first record of an id, as a search finds it
-    return index;
-}
-
 // "SOURCE=REPLACEMENT". Identifiers may hold "=" themselves: the first split whose two
 // sides both name assets wins. A replacement that names no asset is a media file's path: one of
 // the scanned files, else the file there, probed. Otherwise names what is unknown.
-std::optional<MatchPair> parsePair(const AssetIndex &assets, const std::vector<MediaAsset> &files, const std::string &text,
+std::optional<MatchPair> parsePair(const FCPXMLDocument &document, const std::vector<MediaAsset> &files, const std::string &text,
                                    std::string &problem)
 {
-    auto findAsset = [&assets](std::string_view id) -> const MediaAsset * {
-        const auto found = assets.find(id);
-        return found == assets.end() ? nullptr : found->second;
-    };
+    // The first record of an id, as a search finds it; by the document's own index.
+    auto findAsset = [&document](std::string_view id) { return document.assetWithID(id); };
     for (size_t at = text.find('='); at != std::string::npos; at = text.find('=', at + 1)) {
         const MediaAsset *source = findAsset(std::string_view(text).substr(0, at));
         const MediaAsset *replacement = findAsset(std::string_view(text).substr(at + 1));
@@ -193,9 +181,8 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
         return output.fail(exitUsage, "--media names a folder that is not there; nothing was written");
 
     std::vector<MatchPair> queue;
-    const AssetIndex assets = indexAssets(document);
     for (const std::string &text : options.pairs) {
-        std::optional<MatchPair> pair = parsePair(assets, *files, text, problem);
+        std::optional<MatchPair> pair = parsePair(document, *files, text, problem);
         if (!pair)
             return output.fail(exitUsage, problem);
         if (!isQueued(queue, pair->source.id(), pair->replacement.id()))

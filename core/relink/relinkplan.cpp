@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Quorvane {
 
@@ -106,6 +107,16 @@ private:
     // indexed), each once.
     void collectUses()
     {
+        // Counted first: a large timeline's uses, grown by doubling, would be held twice.
+        std::unordered_set<std::string_view> ids;
+        size_t count = 0;
+        for (const MatchPair &pair : m_plan.pairs) {
+            for (const std::string *id : { &pair.source.id(), &pair.replacement.id() }) {
+                if (ids.insert(*id).second)
+                    count += m_document.referencesTo(*id).size();
+            }
+        }
+        m_uses.reserve(count);
         for (const MatchPair &pair : m_plan.pairs) {
             for (const std::string *id : { &pair.source.id(), &pair.replacement.id() }) {
                 auto [entry, isNew] = m_byRef.try_emplace(*id);
