@@ -56,9 +56,10 @@ int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &e
         << "Workflow guide:  "
         << (document.needsWorkflowGuide() ? "applies (export an Event XML to get replacement clips)" : "does not apply")
         << "\n\n";
-    out << "Project Timeline: " << projectAssets.size() << " asset(s)\n";
+    auto assetsText = [](size_t count) { return std::to_string(count) + (count == 1 ? " asset" : " assets"); };
+    out << "Project Timeline: " << assetsText(projectAssets.size()) << '\n';
     printAssetTable(out, projectAssets, &document);
-    out << "\nEvent Browser: " << eventOnlyAssets.size() << " asset(s)\n";
+    out << "\nEvent Browser: " << assetsText(eventOnlyAssets.size()) << '\n';
     printAssetTable(out, eventOnlyAssets);
     return exitOK;
 }

@@ -375,10 +375,13 @@ void ContentView::syncPresentations()
                 rows.back().detail = warning.detail;
             }
         }
-        const QString intro = QStringLiteral("%1 of %2 pairs with \u201C%3\u201D were queued. These targets cannot take it:")
+        const QString intro = QStringLiteral("%1 of %2 pairs with \u201C%3\u201D %4 queued. %5")
                                       .arg(batch.queued)
                                       .arg(batch.queued + batch.blocked.size())
-                                      .arg(toQString(batch.replacementName));
+                                      .arg(toQString(batch.replacementName))
+                                      .arg(batch.queued == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                                      .arg(batch.blocked.size() == 1 ? QStringLiteral("This target cannot take it:")
+                                                                     : QStringLiteral("These targets cannot take it:"));
         m_batchSheet = new WarningsSheet(rows, {}, [this] { m_workspace.dismissBlockedBatch(); }, this, intro);
         m_batchSheet->setObjectName("blockedBatchSheet");
         m_batchSheet->setAttribute(Qt::WA_DeleteOnClose);

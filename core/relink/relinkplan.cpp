@@ -344,7 +344,8 @@ private:
                                                 false);
             }
             if (problem) {
-                const std::string more = problems > 1 ? " (" + std::to_string(problems - 1) + " more clips alike)" : "";
+                const std::string more = problems > 1
+                        ? " (" + std::to_string(problems - 1) + (problems == 2 ? " more clip alike)" : " more clips alike)") : "";
                 m_plan.warnings[i].emplace_back(WarningKind::timing, *problem + more, true);
             }
         }

@@ -78,7 +78,7 @@ TEST_F(CliTest, InspectPrintsTheTablesAndJson)
 {
     const CliRun text = run({ "inspect", input().string() });
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_NE(text.out.find("Project Timeline: 4 asset(s)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Project Timeline: 4 assets"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("A001C003.mov"), std::string::npos);
 
     const CliRun json = run({ "inspect", "--json", input().string() });

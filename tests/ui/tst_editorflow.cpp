@@ -314,7 +314,7 @@ private slots:
         QTRY_VERIFY(window.view.findChild<WarningsSheet *>("blockedBatchSheet"));
         auto *sheet = window.view.findChild<WarningsSheet *>("blockedBatchSheet");
         QCOMPARE(child<QLabel>(sheet, "warningsIntro")->text(),
-                 QStringLiteral("1 of 3 pairs with \u201CInterview.wav\u201D were queued. These targets cannot take it:"));
+                 QStringLiteral("1 of 3 pairs with \u201CInterview.wav\u201D was queued. These targets cannot take it:"));
         QStringList rows;
         for (QLabel *label : sheet->findChildren<QLabel *>("warningMessage"))
             rows << label->text();
