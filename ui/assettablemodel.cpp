@@ -201,6 +201,8 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
             QString tip = toQString(asset.srcPath().value_or(asset.displayName()));
             if (!uses.empty())
                 tip += "\nUsed: " + toQString(useLabels(uses));
+            if (const auto range = m_workspace.usedRangeText(asset))
+                tip += "\nIts clips use " + toQString(*range);
             if (m_workspace.needsChoice(asset.id()))
                 tip += "\nSeveral clips fit, or none surely: Choose Replacement\u2026 (double-click or Ctrl+K) lists them.";
             return tip;

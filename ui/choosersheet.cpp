@@ -261,6 +261,9 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     // Same-named clips that are not offered, and why: a blocked clip is not a missing one.
     for (const std::string &line : m_workspace.chooserLeftOut())
         explanation += "\n" + toQString(line);
+    // What a candidate's timecode must cover.
+    if (const auto range = target ? m_workspace.usedRangeText(*target) : std::nullopt)
+        explanation += QStringLiteral("\nIts clips use %1 of its media.").arg(toQString(*range));
     QLabel *summary = makeLabel(explanation, Theme::font(TextStyle::body), this);
     summary->setObjectName("chooserSummary");
     summary->setWordWrap(true);

@@ -204,7 +204,8 @@ void QueueDrawer::rebuildCards()
         const bool shifted = timecode.alignment.isShifted;
         timecode.onToggle = [this, id, shifted] { m_workspace.setPairShift(id, !shifted); };
         const CardFiles files { m_workspace.isReachable(pair.source).value_or(true), m_workspace.isReachable(pair.replacement).value_or(true),
-                                m_workspace.folderLabel(pair.source), m_workspace.folderLabel(pair.replacement) };
+                                m_workspace.folderLabel(pair.source), m_workspace.folderLabel(pair.replacement),
+                                m_workspace.usedRangeText(pair.source) };
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),
                                        [this, id] { m_workspace.removeFromQueue(id); }, m_strip, std::move(timecode), files);
         m_framePlaces[card] = m_workspace.pairFrame(pair);

@@ -51,7 +51,7 @@ QColor cardFill(const QPalette &p, bool hard)
 }
 
 QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)> iconColour, const MediaAsset &asset, bool isThere,
-                  const std::string &folder, bool hard, QWidget *parent)
+                  const std::string &folder, const std::optional<std::string> &usedRange, bool hard, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -67,7 +67,8 @@ QWidget *clipLine(const QString &symbol, std::function<QColor(const QPalette &)>
     // With the folder that tells it apart where names repeat across cards ("C0001.MP4 · Card B").
     const QString text = toQString(asset.displayName()) + (folder.empty() ? QString() : QStringLiteral(" \u00B7 ") + toQString(folder));
     name->setText(QFontMetrics(nameFont).elidedText(text, Qt::ElideMiddle, 170));
-    name->setToolTip(toQString(asset.srcPath().value_or(asset.displayName())));
+    name->setToolTip(toQString(asset.srcPath().value_or(asset.displayName()))
+                     + (usedRange ? QStringLiteral("\nIts clips use %1").arg(toQString(*usedRange)) : QString()));
     name->setAccessibleName(text);
     const QPalette &p = row->palette();
     setTextColour(name, textOn(isThere ? semantic(Semantic::primary, p) : standard(Standard::red, p), cardFill(p, hard), p));
@@ -102,8 +103,8 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
     m_frame->setAccessibleName("The frame its first clip will show");
     m_frame->setVisible(false);
     layout->addWidget(m_frame, 0, Qt::AlignLeft);
-    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, files.sourceFolder, hasHard(), this));
-    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, files.replacementFolder, hasHard(), this));
+    layout->addWidget(clipLine("scope", [](const QPalette &p) { return standard(Standard::orange, p); }, m_pair.source, files.sourceThere, files.sourceFolder, files.sourceRange, hasHard(), this));
+    layout->addWidget(clipLine("arrow.down", [](const QPalette &p) { return semantic(Semantic::secondary, p); }, m_pair.replacement, files.replacementThere, files.replacementFolder, std::nullopt, hasHard(), this));
 
     // Where the media starts differ: whether this pair's clips shift, which the editor can change.
     const PlannedAlignment &alignment = m_timecode.alignment;

@@ -9,6 +9,7 @@ class QLabel;
 class QPixmap;
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct CardFiles
     bool replacementThere = true;
     std::string sourceFolder;      // the part of each path that tells repeated names apart
     std::string replacementFolder;
+    std::optional<std::string> sourceRange; // the timecode its clips use of the target's media
 };
 
 // One queued pair: the target, the replacement, how its timecode is handled (when the media

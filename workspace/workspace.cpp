@@ -1,6 +1,9 @@
 #include "workspace.h"
 
 #include "folderlabels.h"
+#include "timelineposition.h"
+#include "fcpxmltime.h"
+#include "usecoverage.h"
 
 #include "contentjudge.h"
 #include "matching.h"
@@ -166,6 +169,29 @@ const std::string &Workspace::folderLabel(const MediaAsset &asset) const
     static const std::string none;
     const auto found = m_folderLabels->find(asset.id());
     return found == m_folderLabels->end() ? none : found->second;
+}
+
+std::optional<std::string> Workspace::usedRangeText(const MediaAsset &target) const
+{
+    const TimeLookup time = [](const XmlElement &element, std::string_view attribute) { return timeAttribute(element, attribute); };
+    std::optional<MediaRange> used;
+    for (const AssetReference &reference : m_document->referencesTo(target.id())) {
+        const auto range = mediaRangeOf(reference.element, time, *m_document);
+        if (!range)
+            continue;
+        if (!used)
+            used = range;
+        used->first = std::min(used->first, range->first);
+        used->end = std::max(used->end, range->end);
+    }
+    const auto rate = target.frameDurationTime();
+    if (!used || !rate)
+        return std::nullopt;
+    const auto first = timecodeText(used->first, *rate, false);
+    const auto end = timecodeText(used->end, *rate, false);
+    if (!first || !end)
+        return std::nullopt;
+    return *first + "\u2013" + *end;
 }
 
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const

@@ -161,6 +161,9 @@ public:
     // and the added media (camera cards repeat names), relative to the folder they share; empty
     // for an asset without a file, or one in that shared folder itself.
     const std::string &folderLabel(const MediaAsset &asset) const;
+    // The stretch of its media the timeline's clips of a target use, as timecode at its rate
+    // ("10:00:01:00\u201310:00:09:12"); nullopt when no use reads or it has no rate to count in.
+    std::optional<std::string> usedRangeText(const MediaAsset &target) const;
     // "Compare Pictures and Sound": Auto-Match also compares content, on a worker thread, where
     // a target's media can be read. Remembered between runs through the platform's settings.
     bool compareContent() const { return m_compareContent; }

@@ -248,6 +248,7 @@ private slots:
         QCOMPARE(names[0]->accessibleName(), QStringLiteral("A001C004.mov \u00B7 Proxies/Day 01"));
         QCOMPARE(names[1]->accessibleName(), QStringLiteral("A001C004.mov \u00B7 Camera/Day 01"));
         QCOMPARE(names[1]->toolTip(), QStringLiteral("/Volumes/Camera/Day 01/A001C004.mov"));
+        QCOMPARE(names[0]->toolTip(), QStringLiteral("/Volumes/Proxies/Day 01/A001C004.mov\nIts clips use 01:00:01:00\u201301:00:05:00"));
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Space);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -93,7 +94,10 @@ private slots:
         QCOMPARE(usedIn.size(), 4);
         QCOMPARE(usedIn["a1"], QStringLiteral("multicam \u201CInterview Multicam\u201D, angle \u201CCam A\u201D"));
         QCOMPARE(usedIn["a3"], QStringLiteral("in compound \u201CB-roll Compound\u201D"));
-        QVERIFY(tips["a3"].endsWith(QStringLiteral("Used: timeline; in compound \u201CB-roll Compound\u201D")));
+        QVERIFY2(tips["a3"].contains(QStringLiteral("\nUsed: timeline; in compound \u201CB-roll Compound\u201D\n")), qPrintable(tips["a3"]));
+        // The timecode its clips use of its media, beside where they are.
+        QVERIFY2(tips["a3"].contains(QRegularExpression("\nIts clips use \\d\\d:\\d\\d:\\d\\d:\\d\\d\u2013\\d\\d:\\d\\d:\\d\\d:\\d\\d$")),
+                 qPrintable(tips["a3"]));
 
         // The picker: shown for two projects; switching empties the queue and shows the other timeline.
         auto *picker = child<QComboBox>(&window.view, "projectPicker");
