@@ -104,8 +104,21 @@ void AssetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString badge = index.data(AssetTableModel::BadgeTextRole).toString();
         int badgeWidth = 0;
         if (!badge.isEmpty()) {
-            badgeWidth = QFontMetrics(smallFont(QFont::Bold)).horizontalAdvance(badge) + 24;
-            paintBadge(painter, area, badge, colourOf(tintOf(index, AssetTableModel::BadgeColourRole), palette), Qt::AlignRight | Qt::AlignVCenter);
+            // The name comes before the badge: where both do not fit, the badge shrinks to a dot
+            // of its colour (the row's tooltip and accessible text keep its word).
+            const QColor badgeColour = colourOf(tintOf(index, AssetTableModel::BadgeColourRole), palette);
+            const int full = QFontMetrics(smallFont(QFont::Bold)).horizontalAdvance(badge) + 24;
+            if (area.right() - x - option.fontMetrics.horizontalAdvance(text) - 8 >= full) {
+                badgeWidth = full;
+                paintBadge(painter, area, badge, badgeColour, Qt::AlignRight | Qt::AlignVCenter);
+            } else {
+                badgeWidth = 16;
+                painter->save();
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(badgeColour);
+                painter->drawEllipse(QRectF(area.right() - 11, area.center().y() - 4, 8, 8));
+                painter->restore();
+            }
         }
         // Where the clip sits besides the timeline, in small secondary text after the name. The
         // name comes first: with too little room the place gives way to a mark, and the tooltip

@@ -193,8 +193,12 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
 
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return text(asset, index.column());
+    case Qt::AccessibleTextRole: {
+        // The badge's word too: a narrow column shows it as a dot.
+        const QString badge = (cell == CellKind::projectName || cell == CellKind::eventName) ? data(index, BadgeTextRole).toString() : QString();
+        return badge.isEmpty() ? text(asset, index.column()) : text(asset, index.column()) + ", " + badge.toLower();
+    }
     case Qt::ToolTipRole:
         if (cell == CellKind::projectName) {
             const auto &uses = m_workspace.fcpDoc().usesOf(asset.id());

@@ -61,14 +61,15 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
         horizontalHeader()->resizeSection(c, std::max(horizontalHeader()->sectionSize(c), wanted));
     }
 
-    // The name takes the width a larger window gives.
+    // The name and the folder share the rest (layoutNameAndFolder), on every resize and reload.
     horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setSectionResizeMode(isProject ? 0 : 1, QHeaderView::Stretch);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::layoutNameAndFolder);
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);
     // A reset (a new document) drops the selection; the workspace's ids stay until it clears them.
     connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::showSelectionFromWorkspace);
+
 
     if (isProject) {
         // A target's candidates, best first: what a double-click on its row asks for.
@@ -106,6 +107,35 @@ std::set<std::string> AssetTableView::selectedIDs() const
     for (const QModelIndex &index : selectionModel()->selectedRows())
         ids.insert(m_model->assetAt(index.row()).id());
     return ids;
+}
+
+void AssetTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    layoutNameAndFolder();
+}
+
+void AssetTableView::layoutNameAndFolder()
+{
+    const int nameColumn = m_model->columnOf(AssetAttribute::displayName);
+    const int folderColumn = m_model->columnCount() - 1;
+    const QFontMetrics metrics(font());
+    // The first rows tell: a card folder's labels are alike in length.
+    const int header = horizontalHeader()->sectionSizeHint(folderColumn); // its title is never cut
+    int wanted = header;
+    for (int row = 0; row < std::min(m_model->rowCount(), 500); ++row)
+        wanted = std::max(wanted, metrics.horizontalAdvance(m_model->index(row, folderColumn).data().toString()) + 16);
+    m_folderWanted = std::clamp(wanted, header, std::max(header, 160));
+    int others = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (c != nameColumn && c != folderColumn)
+            others += horizontalHeader()->sectionSize(c);
+    }
+    const int available = viewport()->width() - others;
+    constexpr int nameMinimum = 140;
+    const int folder = std::clamp(available - nameMinimum, header, m_folderWanted);
+    horizontalHeader()->resizeSection(folderColumn, folder);
+    horizontalHeader()->resizeSection(nameColumn, std::max(nameMinimum, available - folder));
 }
 
 void AssetTableView::selectionEdited()

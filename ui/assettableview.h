@@ -31,18 +31,23 @@ protected:
     // The first Up or Down in a table without a selection selects the row the keyboard is on (the
     // first, after focus came in) rather than stepping past it.
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void headerClicked(int section);
     void selectionEdited();
     void showSelectionFromWorkspace();
     void showSortIndicator();
+    // The name and the folder share what the other columns leave: the folder as wide as its
+    // labels need (its title to 160), the name at least 140, the name taking the rest.
+    void layoutNameAndFolder();
     std::set<std::string> selectedIDs() const;
     const std::set<std::string> &workspaceSelection() const;
 
     Workspace &m_workspace;
     AssetTableModel *m_model;
     bool m_applyingSelection = false;
+    int m_folderWanted = 60;
     Subscription m_workspaceChanges;
 };
 

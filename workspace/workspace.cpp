@@ -157,14 +157,18 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
 const std::string &Workspace::folderLabel(const MediaAsset &asset) const
 {
     if (!m_folderLabels) {
-        std::vector<std::pair<std::string, std::filesystem::path>> files;
+        // The document's media and the added files each relative to their own shared folder:
+        // proxies on /Volumes and cards copied elsewhere both read "Card A".
+        std::vector<std::pair<std::string, std::filesystem::path>> assets;
         for (const MediaAsset &a : m_document->assets()) {
             if (a.srcPath())
-                files.emplace_back(a.id(), *a.srcPath());
+                assets.emplace_back(a.id(), *a.srcPath());
         }
+        std::vector<std::pair<std::string, std::filesystem::path>> files;
         for (const MediaAsset &file : m_mediaFiles)
             files.emplace_back(file.id(), file.id());
-        m_folderLabels = distinguishingFolders(files);
+        m_folderLabels = distinguishingFolders(assets);
+        m_folderLabels->merge(distinguishingFolders(files));
     }
     static const std::string none;
     const auto found = m_folderLabels->find(asset.id());

@@ -157,9 +157,9 @@ public:
 
     // Media files on disk: the files of the folders added, as candidates beside the event's clips.
     const std::vector<MediaAsset> &mediaFiles() const { return m_mediaFiles; }
-    // The part of the asset's file path that tells it apart from the other files of the document
-    // and the added media (camera cards repeat names), relative to the folder they share; empty
-    // for an asset without a file, or one in that shared folder itself.
+    // The part of the asset's file path that tells it apart from the other files of its kind (the
+    // document's media, or the added media files: camera cards repeat names), relative to the
+    // folder they share; empty for an asset without a file, or one in that shared folder itself.
     const std::string &folderLabel(const MediaAsset &asset) const;
     // The stretch of its media the timeline's clips of a target use, as timecode at its rate
     // ("10:00:01:00\u201310:00:09:12"); nullopt when no use reads or it has no rate to count in.

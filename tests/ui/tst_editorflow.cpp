@@ -719,7 +719,9 @@ private slots:
 
         for (AssetTableView *table : { tables(window)->projectTable(), tables(window)->eventTable() }) {
             for (int c = 0; c < table->model()->columnCount(); ++c)
-                QVERIFY(table->horizontalHeader()->sectionSize(c) >= table->horizontalHeader()->sectionSizeHint(c));
+                QVERIFY2(table->horizontalHeader()->sectionSize(c) >= table->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(QStringLiteral("column %1: %2 < %3").arg(c).arg(table->horizontalHeader()->sectionSize(c))
+                                            .arg(table->horizontalHeader()->sectionSizeHint(c))));
         }
     }
 

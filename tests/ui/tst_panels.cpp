@@ -77,6 +77,15 @@ private slots:
                 QVERIFY(cell.data().toString().endsWith("Day 01"));
             }
         }
+        // A badge says its word to assistive technology too: a narrow name column draws it as a dot.
+        window.workspace().setSelectedProjectIDs({ "r10" });
+        window.workspace().setTargetFromSelection();
+        QAbstractItemModel *project = panel->projectTable()->model();
+        for (int row = 0; row < project->rowCount(); ++row) {
+            const QModelIndex name = project->index(row, 0);
+            if (name.data(AssetTableModel::AssetIDRole).toString() == "r10")
+                QCOMPARE(name.data(Qt::AccessibleTextRole).toString(), QStringLiteral("A001C003.mov, target"));
+        }
     }
 
     void compoundAndMulticamUsesAndProjects()
