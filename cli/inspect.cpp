@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "processend.h"
 #include "exitcodes.h"
 #include "report.h"
 
@@ -10,7 +11,7 @@ namespace Quorvane::Cli {
 int runInspect(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
     CommandOutput output("inspect", options.json, out, err);
-    FCPXMLDocument document;
+    FCPXMLDocument &document = documentForRun();
     if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
 

@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 #include "commands.h"
+#include "processend.h"
 #include "exitcodes.h"
 #include "quorvaneversion.h"
 
@@ -86,10 +87,10 @@ int main(int argc, char **argv)
     }
 
     if (*inspectCommand)
-        return runInspect(inspect, std::cout, std::cerr);
+        endProcess(runInspect(inspect, std::cout, std::cerr));
     if (*matchCommand)
-        return runMatch(match, std::cout, std::cerr);
+        endProcess(runMatch(match, std::cout, std::cerr));
     if (noTimecodeFix)
         relink.timecode = "keep";
-    return runRelink(relink, std::cout, std::cerr);
+    endProcess(runRelink(relink, std::cout, std::cerr));
 }

@@ -2,6 +2,7 @@
 #include "atomicfile.h"
 #include "commandoutput.h"
 #include "commands.h"
+#include "processend.h"
 #include "contentjudge.h"
 #include "exitcodes.h"
 #include "matching.h"
@@ -126,7 +127,7 @@ std::string whyUnchanged(const MatchPair &pair, int uses)
 int runMatch(const InspectOptions &options, std::ostream &out, std::ostream &err)
 {
     CommandOutput output("match", options.json, out, err);
-    FCPXMLDocument document;
+    FCPXMLDocument &document = documentForRun();
     if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
     const auto files = scanMediaOptions(options.media, "match", err);
@@ -168,7 +169,7 @@ int runRelink(const RelinkOptions &options, std::ostream &out, std::ostream &err
     const std::optional<bool> reportAsJson = options.report.empty() ? std::optional<bool>(false) : reportIsJson(options.report);
     if (!reportAsJson)
         return output.fail(exitUsage, "--report writes JSON or CSV; name a file ending in .json or .csv");
-    FCPXMLDocument document;
+    FCPXMLDocument &document = documentForRun();
     if (const int failed = loadDocument(document, options.file, options.project, output))
         return failed;
 
