@@ -54,9 +54,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    CliRun run(const std::vector<std::string> &arguments)
+    CliRun run(const std::vector<std::string> &arguments, const std::string &program = QUORVANE_CLI)
     {
-        std::string command = quoted(QUORVANE_CLI);
+        std::string command = quoted(program);
         for (const std::string &a : arguments)
             command += " " + quoted(a);
         command += " >" + quoted((m_folder / "stdout").string()) + " 2>" + quoted((m_folder / "stderr").string());
@@ -444,18 +444,7 @@ TEST_F(CliTest, MediaIsReadByTheModuleBesideTheProgram)
     const fs::path installed = m_folder / "prefix";
     fs::create_directories(installed / "bin");
     fs::copy_file(QUORVANE_CLI, installed / "bin/quorvane-cli");
-    auto runInstalled = [&](const std::vector<std::string> &arguments) {
-        std::string command = quoted((installed / "bin/quorvane-cli").string());
-        for (const std::string &a : arguments)
-            command += " " + quoted(a);
-        command += " >" + quoted((m_folder / "stdout").string()) + " 2>" + quoted((m_folder / "stderr").string());
-        CliRun result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = slurp(m_folder / "stdout");
-        result.err = slurp(m_folder / "stderr");
-        return result;
-    };
+    auto runInstalled = [&](const std::vector<std::string> &arguments) { return run(arguments, (installed / "bin/quorvane-cli").string()); };
     const std::vector<std::string> match = { "match", (m_folder / "Shoot.fcpxml").string(), "--media", media.string(), "--json" };
 
     EXPECT_EQ(runInstalled({ "inspect", (m_folder / "Shoot.fcpxml").string() }).exitCode, 0);
