@@ -19,6 +19,8 @@
 #include <QWheelEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvane {
 
 using namespace Theme;
@@ -73,16 +75,12 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     auto *scroll = new QScrollArea(this);
     m_scroll = scroll;
     scroll->setObjectName("queueStrip");
-    // As high as the fullest card: two names, the timecode line and three warnings of two lines
-    // (or two of three) in the small font, with the card's margins and spacing.
-    const int line = QFontMetrics(smallFont()).lineSpacing();
-    scroll->setFixedHeight(11 * line + 8 * 4 + 16 + scroll->horizontalScrollBar()->sizeHint().height());
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus); // its cards take the keyboard, the strip itself is no stop
     // A scroll bar shows that more cards exist; an ordinary wheel scrolls sideways too.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->installEventFilter(this);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); // past the cap only
     scroll->setWidgetResizable(true);
     m_strip = new RoundedPanel(0, [](const QPalette &p) { return withOpacity(semantic(Semantic::primary, p), 0.03); }, scroll);
     m_cards = new QHBoxLayout(m_strip);
@@ -90,6 +88,9 @@ QueueDrawer::QueueDrawer(Workspace &workspace, QWidget *parent) : QWidget(parent
     m_cards->setSpacing(10);
     m_cards->addStretch(1);
     scroll->setWidget(m_strip);
+    // As high as the fullest card, at least the height of a card with two names, the timecode
+    // line and three short warnings.
+    fitStripToCards();
     layout->addWidget(scroll);
 
     m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
@@ -214,6 +215,7 @@ void QueueDrawer::rebuildCards()
         card->show(); // a child made after its parent was shown starts hidden
     }
     showFrames();
+    fitStripToCards();
     // The cards follow the header's controls in the keyboard's order, in queue order.
     QWidget *previous = m_clearButton;
     for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -230,6 +232,20 @@ void QueueDrawer::rebuildCards()
         if (!shown.empty())
             shown[std::min(static_cast<size_t>(focusedIndex), shown.size() - 1)]->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void QueueDrawer::fitStripToCards()
+{
+    const int line = QFontMetrics(smallFont()).lineSpacing();
+    const int least = 11 * line + 8 * 4;
+    int tallest = least;
+    for (QueuePairCard *card : m_strip->findChildren<QueuePairCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!card->isHidden())
+            tallest = std::max(tallest, card->sizeHint().height());
+    }
+    // A cap keeps the tables in view: a card taller than 22 lines scrolls within the strip.
+    const int height = std::min(tallest, 22 * line + 8 * 4) + 20 + m_scroll->horizontalScrollBar()->sizeHint().height();
+    m_scroll->setFixedHeight(height);
 }
 
 void QueueDrawer::showFrames()

@@ -39,6 +39,8 @@ private:
     void refresh();
     void rebuildCards();
     void showFrames();
+    // The strip as high as its fullest card, within a cap.
+    void fitStripToCards();
 
     Workspace &m_workspace;
     QLabel *m_count;

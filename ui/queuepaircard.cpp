@@ -153,11 +153,10 @@ QueuePairCard::QueuePairCard(MatchPair pair, std::vector<ReplaceWarning> warning
         message->setTextFormat(Qt::PlainText);
         message->setFont(smallFont());
         message->setWordWrap(true);
-        // Three lines each (two when there are more than three warnings); a longer message ends
-        // in "…" rather than in a cut line. The tooltip has every message whole.
-        const int lines = m_warnings.size() > 3 ? 2 : 3;
-        message->setText(elidedToLines(withContext(warning), message->font(), messageWidth, lines));
-        message->setMaximumHeight(QFontMetrics(message->font()).lineSpacing() * lines);
+        // Whole: the card grows with its findings, and the strip with its fullest card (it
+        // scrolls beyond a cap). Only a message longer than eight lines ends in "…"; the
+        // tooltip has every message whole.
+        message->setText(elidedToLines(withContext(warning), message->font(), messageWidth, 8));
         setTextColour(message, textOn(colour(row->palette()), cardFill(row->palette(), hasHard()), row->palette()));
         rowLayout->addWidget(message, 1);
         layout->addWidget(row);

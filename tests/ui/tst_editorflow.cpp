@@ -440,6 +440,23 @@ private slots:
         QVERIFY(!undo->isEnabled());
     }
 
+    // A card shows every finding whole, however many; the strip is as high as its fullest card.
+    void aCardShowsEveryWarningWhole()
+    {
+        Window window;
+        window.view.openFile(fixture("event-export.fcpxml"));
+        window.workspace().confirmPendingPair(MatchPair(window.asset("r11"), window.asset("r21"))); // four findings
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QueuePairCard *card = window.view.findChildren<QueuePairCard *>().value(0);
+        QVERIFY(card);
+        const QList<QLabel *> messages = card->findChildren<QLabel *>("warningMessage");
+        QVERIFY2(messages.size() >= 4, qPrintable(QString::number(messages.size())));
+        for (QLabel *message : messages)
+            QVERIFY2(!message->text().endsWith(QChar(0x2026)), qPrintable(message->text()));
+        auto *strip = child<QScrollArea>(&window.view, "queueStrip");
+        QTRY_VERIFY(strip->viewport()->height() >= card->sizeHint().height());
+    }
+
     void deleteRemovesTheFocusedCardAndTheNextTakesTheKeyboard()
     {
         Window window;
