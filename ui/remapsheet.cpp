@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,13 +44,21 @@ RemapSheet::RemapSheet(Workspace &workspace, QWidget *parent) : QDialog(parent),
         auto *edit = new QLineEdit(this);
         edit->setObjectName(field);
         name->setBuddy(edit);
-        // Typed paths count once the editor leaves the field or presses Return.
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, from] {
+        // A typed path counts as you type, once the keys pause (the files are looked for off
+        // the interface thread), and at once when the editor leaves the field or presses Return.
+        auto *pause = new QTimer(edit);
+        pause->setSingleShot(true);
+        pause->setInterval(300);
+        auto apply = [this, edit, from, pause] {
+            pause->stop();
             const std::string text = edit->text().toStdString();
             const auto &request = m_workspace.remapRequest();
             if (request && text != (from ? request->from : request->to))
                 from ? m_workspace.setRemapFrom(text) : m_workspace.setRemapTo(text);
-        });
+        };
+        connect(pause, &QTimer::timeout, this, apply);
+        connect(edit, &QLineEdit::textEdited, pause, qOverload<>(&QTimer::start));
+        connect(edit, &QLineEdit::editingFinished, this, apply);
         auto *choose = new QPushButton("Choose\u2026", this);
         choose->setObjectName(button);
         choose->setAutoDefault(false);

@@ -650,9 +650,14 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(child<QLineEdit>(sheet, "remapFromField")->text(), QStringLiteral("/Volumes/Gone"));
         QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
-        window.workspace().setRemapTo(moved.path().toStdString());
-        QCOMPARE(child<QLabel>(sheet, "remapPreview")->text(),
-                 QStringLiteral("1 of 2 media files are at the new place. Not there: \u201CSc\u00E8ne 1.wav\u201D. They keep their old place."));
+        // Typed, not left: the preview follows once the keys pause.
+        auto *to = child<QLineEdit>(sheet, "remapToField");
+        to->setFocus();
+        QTest::keyClicks(to, moved.path());
+        QVERIFY(to->hasFocus());
+        QTRY_COMPARE(window.workspace().remapRequest()->to, moved.path().toStdString());
+        QTRY_COMPARE(child<QLabel>(sheet, "remapPreview")->text(),
+                     QStringLiteral("1 of 2 media files are at the new place. Not there: \u201CSc\u00E8ne 1.wav\u201D. They keep their old place."));
         QVERIFY(child(sheet, "remapChangeButton")->isEnabled());
         QVERIFY(child(sheet, "remapAllowMissing")->isEnabled());
         QTest::mouseClick(child(sheet, "remapChangeButton"), Qt::LeftButton);
