@@ -63,13 +63,13 @@ AssetTableView::AssetTableView(Workspace &workspace, AssetTableModel::Kind kind,
 
     // The name and the folder share the rest (layoutNameAndFolder), on every resize and reload.
     horizontalHeader()->setStretchLastSection(false);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::layoutNameAndFolder);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::measureFolderColumn);
+    measureFolderColumn();
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &AssetTableView::headerClicked);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &AssetTableView::selectionEdited);
     // A reset (a new document) drops the selection; the workspace's ids stay until it clears them.
     connect(m_model, &QAbstractItemModel::modelReset, this, &AssetTableView::showSelectionFromWorkspace);
-
 
     if (isProject) {
         // A target's candidates, best first: what a double-click on its row asks for.
@@ -115,9 +115,8 @@ void AssetTableView::resizeEvent(QResizeEvent *event)
     layoutNameAndFolder();
 }
 
-void AssetTableView::layoutNameAndFolder()
+void AssetTableView::measureFolderColumn()
 {
-    const int nameColumn = m_model->columnOf(AssetAttribute::displayName);
     const int folderColumn = m_model->columnCount() - 1;
     const QFontMetrics metrics(font());
     // The first rows tell: a card folder's labels are alike in length.
@@ -125,7 +124,15 @@ void AssetTableView::layoutNameAndFolder()
     int wanted = header;
     for (int row = 0; row < std::min(m_model->rowCount(), 500); ++row)
         wanted = std::max(wanted, metrics.horizontalAdvance(m_model->index(row, folderColumn).data().toString()) + 16);
+    m_folderHeader = header;
     m_folderWanted = std::clamp(wanted, header, std::max(header, 160));
+    layoutNameAndFolder();
+}
+
+void AssetTableView::layoutNameAndFolder()
+{
+    const int nameColumn = m_model->columnOf(AssetAttribute::displayName);
+    const int folderColumn = m_model->columnCount() - 1;
     int others = 0;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (c != nameColumn && c != folderColumn)
@@ -133,7 +140,7 @@ void AssetTableView::layoutNameAndFolder()
     }
     const int available = viewport()->width() - others;
     constexpr int nameMinimum = 140;
-    const int folder = std::clamp(available - nameMinimum, header, m_folderWanted);
+    const int folder = std::clamp(available - nameMinimum, m_folderHeader, m_folderWanted);
     horizontalHeader()->resizeSection(folderColumn, folder);
     horizontalHeader()->resizeSection(nameColumn, std::max(nameMinimum, available - folder));
 }

@@ -41,12 +41,15 @@ private:
     // The name and the folder share what the other columns leave: the folder as wide as its
     // labels need (its title to 160), the name at least 140, the name taking the rest.
     void layoutNameAndFolder();
+    // The folder's labels measured, on a reload (not on every resize), then laid out.
+    void measureFolderColumn();
     std::set<std::string> selectedIDs() const;
     const std::set<std::string> &workspaceSelection() const;
 
     Workspace &m_workspace;
     AssetTableModel *m_model;
     bool m_applyingSelection = false;
+    int m_folderHeader = 60;
     int m_folderWanted = 60;
     Subscription m_workspaceChanges;
 };

@@ -74,25 +74,21 @@ WarningsSheet::WarningsSheet(std::vector<ReplaceWarning> warnings, std::function
         listLayout->addLayout(row);
     }
     layout->addWidget(list);
+    // A line under the findings, in the secondary colour.
+    auto addNote = [&](const char *name, const QString &text) {
+        QLabel *note = makeLabel(text, Theme::font(TextStyle::callout), this);
+        note->setObjectName(name);
+        note->setWordWrap(true);
+        setTextColour(note, semantic(Semantic::secondary, palette()));
+        layout->addWidget(note);
+    };
     const bool hasOthers = std::any_of(m_warnings.begin(), m_warnings.end(), [](const ReplaceWarning &w) { return !w.isHard; });
-    if (hasHard() && hasOthers) {
-        // A finding that would let the pair through reads as if it could: say what decides.
-        QLabel *blocks = makeLabel("A hard block above stops this pair, whatever the other findings allow.",
-                                   Theme::font(TextStyle::callout), this);
-        blocks->setObjectName("hardBlockDecidesNote");
-        blocks->setWordWrap(true);
-        setTextColour(blocks, semantic(Semantic::secondary, palette()));
-        layout->addWidget(blocks);
-    }
-    if (!hasHard()) {
-        // Proceeding queues the pair; the queue relinks it.
-        QLabel *queues = makeLabel("Proceed Anyway adds this pair to the Relink Queue; Execute Relink Queue then relinks it.",
-                                   Theme::font(TextStyle::callout), this);
-        queues->setObjectName("proceedQueuesNote");
-        queues->setWordWrap(true);
-        setTextColour(queues, semantic(Semantic::secondary, palette()));
-        layout->addWidget(queues);
-    }
+    // A finding that would let the pair through reads as if it could: say what decides.
+    if (hasHard() && hasOthers)
+        addNote("hardBlockDecidesNote", "A hard block above stops this pair, whatever the other findings allow.");
+    // Proceeding queues the pair; the queue relinks it.
+    if (!hasHard())
+        addNote("proceedQueuesNote", "Proceed Anyway adds this pair to the Relink Queue; Execute Relink Queue then relinks it.");
     layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;

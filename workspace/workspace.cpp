@@ -1,9 +1,8 @@
 #include "workspace.h"
 
+#include "alignment.h"
 #include "folderlabels.h"
 #include "timelineposition.h"
-#include "fcpxmltime.h"
-#include "usecoverage.h"
 
 #include "contentjudge.h"
 #include "matching.h"
@@ -177,22 +176,17 @@ const std::string &Workspace::folderLabel(const MediaAsset &asset) const
 
 std::optional<std::string> Workspace::usedRangeText(const MediaAsset &target) const
 {
-    const TimeLookup time = [](const XmlElement &element, std::string_view attribute) { return timeAttribute(element, attribute); };
-    std::optional<MediaRange> used;
-    for (const AssetReference &reference : m_document->referencesTo(target.id())) {
-        const auto range = mediaRangeOf(reference.element, time, *m_document);
-        if (!range)
-            continue;
-        if (!used)
-            used = range;
-        used->first = std::min(used->first, range->first);
-        used->end = std::max(used->end, range->end);
-    }
+    const std::vector<MediaRange> ranges = useRanges(*m_document, target.id());
     const auto rate = target.frameDurationTime();
-    if (!used || !rate)
+    if (ranges.empty() || !rate)
         return std::nullopt;
-    const auto first = timecodeText(used->first, *rate, false);
-    const auto end = timecodeText(used->end, *rate, false);
+    MediaRange used = ranges.front();
+    for (const MediaRange &range : ranges) {
+        used.first = std::min(used.first, range.first);
+        used.end = std::max(used.end, range.end);
+    }
+    const auto first = timecodeText(used.first, *rate, false);
+    const auto end = timecodeText(used.end, *rate, false);
     if (!first || !end)
         return std::nullopt;
     return *first + "\u2013" + *end;
@@ -593,7 +587,8 @@ void Workspace::applySuggestedMatches(const ContentJudge &judge)
     // Offline targets that nothing was found for are named, so that none is taken for decided.
     std::vector<std::string> unmatched;
     for (const MediaAsset &target : m_document->projectAssets()) {
-        if (target.fileExists() || isSourceQueued(m_queue, target.id()) || needsChoice(target.id()))
+        // Whether its file is there as last looked for off the interface thread, not asked again here.
+        if (isReachable(target) == true || isSourceQueued(m_queue, target.id()) || needsChoice(target.id()))
             continue;
         unmatched.push_back("\u201C" + target.displayName() + "\u201D");
     }

@@ -41,8 +41,8 @@ std::filesystem::path modulePath()
     if (program.empty())
         return {};
     const std::filesystem::path build = std::filesystem::path(QUORVANE_BUILD_DIR);
-    const auto [buildEnd, programAt] = std::mismatch(build.begin(), build.end(), program.begin(), program.end());
-    if (buildEnd == build.end())
+    const bool isInBuild = std::mismatch(build.begin(), build.end(), program.begin(), program.end()).first == build.end();
+    if (isInBuild)
         return std::filesystem::path(QUORVANE_BUILD_MODULE_DIR) / QUORVANE_CODECS_MODULE;
     return (program.parent_path() / QUORVANE_INSTALLED_MODULE_DIR / QUORVANE_CODECS_MODULE).lexically_normal();
 }

@@ -284,10 +284,7 @@ private:
                             + ", before the media's first frame \u2014 FCP will reject the relink.";
                     break;
                 }
-                // Coverage reads the use's own times and its time map's points; the rest (markers,
-                // keyframes, anchored items) is written, never judged, and not kept twice.
-                if (value.element == element || value.element.hasName("timept"))
-                    m_override[{ value.element.position(), value.attribute }] = *after;
+                m_override[{ value.element.position(), value.attribute }] = *after;
                 values.push_back({ value.element, value.attribute, *writtenAfter, value.isMissing });
             }
             if (use.problem)
