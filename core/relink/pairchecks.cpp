@@ -4,6 +4,7 @@
 #include "pairchecks.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace Quorvane {
 
@@ -64,8 +65,17 @@ std::vector<ReplaceWarning> pairChecks(const FCPXMLDocument &document, const Med
     std::vector<ReplaceWarning> found;
     if (!fpsCompatible(source, replacement)) {
         found.emplace_back(WarningKind::frameRate, "Frame rates differ and are incompatible. Hard block.", true);
-        found.back().detail = "\u201C" + source.displayName() + "\u201D runs at " + source.frameRateDisplay() + ", \u201C"
-                + replacement.displayName() + "\u201D at " + replacement.frameRateDisplay() + ".";
+        // The rates the check compared; a side without one (sound alone, a format that is not
+        // there) is said to have none.
+        auto rateOf = [](const MediaAsset &asset, const char *verb) {
+            const auto frame = asset.frameDurationTime();
+            if (!frame || !(ExactTime() < *frame))
+                return "\u201C" + asset.displayName() + "\u201D has no frame rate";
+            char fps[32];
+            std::snprintf(fps, sizeof fps, "%.2f fps", 1.0 / frame->seconds());
+            return "\u201C" + asset.displayName() + "\u201D" + verb + fps;
+        };
+        found.back().detail = rateOf(source, " runs at ") + ", " + rateOf(replacement, " at ") + ".";
     }
 
     // A file on disk gets its format when its asset is written.

@@ -135,6 +135,14 @@ TEST(Warnings, ListsTheFindingsInOrder)
     for (const ReplaceWarning &warning : pairChecks(*all.document, all.source(), all.replacement()))
         kinds.push_back(warning.kind);
     EXPECT_EQ(kinds, std::vector<WarningKind>({ WarningKind::frameRate, WarningKind::format, WarningKind::timecode, WarningKind::length }));
+    // A rate block names both rates; a side without one is said to have none.
+    for (const auto &[replacement, detail] : { std::pair(Side { "1/25s", "fr" }, "\u201CS.mov\u201D runs at 24.00 fps, \u201CR.mov\u201D at 25.00 fps."),
+                                               std::pair(Side { "1/25s", "nope" }, "\u201CS.mov\u201D runs at 24.00 fps, \u201CR.mov\u201D has no frame rate.") }) {
+        const Pair pair = makePair({ "1/24s", "fs" }, replacement);
+        const std::vector<ReplaceWarning> found = pairChecks(*pair.document, pair.source(), pair.replacement());
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.front().detail, detail);
+    }
 }
 
 TEST(Warnings, FormatIdentifiersAreComparedExactlyNeverAsQueryText)
