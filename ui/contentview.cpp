@@ -446,7 +446,7 @@ void ContentView::syncPresentations()
     if (m_workspace.remapRequest() && !m_remapSheet) {
         m_remapSheet = new RemapSheet(m_workspace, this);
         m_remapSheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_remapSheet, &QDialog::finished, this, [this] { m_workspace.closeRemap(); });
+        connect(m_remapSheet, &QDialog::finished, this, [this] { m_workspace.remap().close(); });
         m_remapSheet->open();
     } else if (!m_workspace.remapRequest() && m_remapSheet) {
         m_remapSheet->close();

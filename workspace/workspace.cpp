@@ -29,7 +29,8 @@ std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, c
 } // namespace
 
 Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document)
-    : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>())
+    : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>()),
+      m_remap(services, *m_document, [this] { m_changed.notify(WorkspaceField::remapRequest); })
 {
     // Whether each asset's file is there is looked for whenever the assets are made again.
     m_documentChanges = m_document->subscribe([this](const DocumentField &field) {
@@ -172,24 +173,6 @@ const std::string &Workspace::folderLabel(const MediaAsset &asset) const
     static const std::string none;
     const auto found = m_folderLabels->find(asset.id());
     return found == m_folderLabels->end() ? none : found->second;
-}
-
-std::optional<std::string> Workspace::usedRangeText(const MediaAsset &target) const
-{
-    const std::vector<MediaRange> ranges = useRanges(*m_document, target.id());
-    const auto rate = target.frameDurationTime();
-    if (ranges.empty() || !rate)
-        return std::nullopt;
-    MediaRange used = ranges.front();
-    for (const MediaRange &range : ranges) {
-        used.first = std::min(used.first, range.first);
-        used.end = std::max(used.end, range.end);
-    }
-    const auto first = timecodeText(used.first, *rate, false);
-    const auto end = timecodeText(used.end, *rate, false);
-    if (!first || !end)
-        return std::nullopt;
-    return *first + "\u2013" + *end;
 }
 
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const

@@ -8,6 +8,8 @@
 #include "observable.h"
 #include "platformservices.h"
 #include "relinkqueue.h"
+#include "remapsession.h"
+#include "usedrange.h"
 #include "sortkeys.h"
 
 #include <atomic>
@@ -45,17 +47,6 @@ struct MediaScanProgress
     std::filesystem::path folder;
     size_t done = 0;
     size_t total = 0;
-};
-
-// The "Change Media Folder…" sheet: the folder the media was in, the one it is in now, whether a
-// source is changed where its file is not there, and what the change would do once the new
-// places were looked for (nullopt while they are, or while a folder is missing).
-struct RemapRequest
-{
-    std::string from;
-    std::string to;
-    bool allowMissing = false;
-    std::optional<RemapPlan> preview;
 };
 
 // What the editor is about to do that would drop an unsaved relink result.
@@ -163,7 +154,7 @@ public:
     const std::string &folderLabel(const MediaAsset &asset) const;
     // The stretch of its media the timeline's clips of a target use, as timecode at its rate
     // ("10:00:01:00\u201310:00:09:12"); nullopt when no use reads or it has no rate to count in.
-    std::optional<std::string> usedRangeText(const MediaAsset &target) const;
+    std::optional<std::string> usedRangeText(const MediaAsset &target) const { return usedTimecodeRange(*m_document, target); }
     // "Compare Pictures and Sound": Auto-Match also compares content, on a worker thread, where
     // a target's media can be read. Remembered between runs through the platform's settings.
     bool compareContent() const { return m_compareContent; }
@@ -212,18 +203,14 @@ public:
     void checkReachability();
 
     // "Change Media Folder…": opened with the folder the project's offline media have in
-    // common, answered with the folder they are in now.
-    const std::optional<RemapRequest> &remapRequest() const { return m_remapRequest; }
+    // common, answered with the folder they are in now; remap() holds the request and its
+    // preview. applyRemap changes the sources as the preview says; the result is kept as a
+    // relink's is.
+    const RemapSession &remap() const { return m_remap; }
+    RemapSession &remap() { return m_remap; }
+    const std::optional<RemapRequest> &remapRequest() const { return m_remap.request(); }
     void openRemap();
-    void setRemapFrom(std::string folder);
-    void setRemapTo(std::string folder);
-    void setRemapAllowMissing(bool allow);
-    // Asks for the old (from) or the new folder with the folder panel.
-    void chooseRemapFolder(bool from);
-    bool canApplyRemap() const;
-    // Changes the sources as the preview says; the result is kept as a relink's is.
     void applyRemap();
-    void closeRemap();
 
     // Fields the views bind to directly (selections, sort orders, the option, the flags).
     void setSelectedProjectIDs(std::set<std::string> ids);
@@ -362,9 +349,6 @@ private:
     const MediaAsset *candidateWithID(const std::string &id) const;
     void startNextScan();
     void finishScan(const std::filesystem::path &folder, MediaScan scan, bool cancelled);
-    void previewRemap();
-    // Changes the open remap request; new folders are looked at again.
-    void changeRemap(const std::function<void(RemapRequest &)> &change, bool foldersChanged);
     // Keeps a result (a relink's or a remap's) and what it changed.
     void keepResult(std::vector<RelinkChange> changes);
 
@@ -442,11 +426,10 @@ private:
     std::unordered_map<std::string, bool> m_reachable;
     // The round of looks for files under way; shared with the worker, which stops when it moves on.
     std::shared_ptr<std::atomic<uint64_t>> m_reachabilityRound = std::make_shared<std::atomic<uint64_t>>(0);
-    std::optional<RemapRequest> m_remapRequest;
-    uint64_t m_remapRound = 0;
     // Work handed back from a worker thread runs only while this lives.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Signal<WorkspaceField> m_changed;
+    RemapSession m_remap;
     Subscription m_documentChanges;
 };
 

@@ -219,110 +219,20 @@ void Workspace::openRemap()
         if (asset.srcPath() && isReachable(asset) != std::optional(true))
             offline.push_back(*asset.srcPath());
     }
-    RemapRequest request;
-    request.from = commonFolder(offline);
-    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
-}
-
-void Workspace::changeRemap(const std::function<void(RemapRequest &)> &change, bool foldersChanged)
-{
-    if (!m_remapRequest)
-        return;
-    auto request = *m_remapRequest;
-    change(request);
-    set(m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
-    if (foldersChanged)
-        previewRemap();
-}
-
-void Workspace::setRemapFrom(std::string folder)
-{
-    changeRemap([&folder](RemapRequest &request) { request.from = std::move(folder); }, true);
-}
-
-void Workspace::setRemapTo(std::string folder)
-{
-    changeRemap([&folder](RemapRequest &request) { request.to = std::move(folder); }, true);
-}
-
-void Workspace::setRemapAllowMissing(bool allow)
-{
-    changeRemap([allow](RemapRequest &request) { request.allowMissing = allow; }, false);
-}
-
-void Workspace::chooseRemapFolder(bool from)
-{
-    if (!m_remapRequest)
-        return;
-    const std::string start = from ? m_remapRequest->from : m_remapRequest->to;
-    m_services.showFolderPanel(from ? "The Folder the Media Was In" : "The Folder the Media Is In Now", start,
-                               [this, from, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::filesystem::path> folder) {
-                                   if (!alive.lock() || !folder)
-                                       return;
-                                   if (from)
-                                       setRemapFrom(folder->string());
-                                   else
-                                       setRemapTo(folder->string());
-                               });
-}
-
-void Workspace::previewRemap()
-{
-    const uint64_t round = ++m_remapRound;
-    if (!m_remapRequest || m_remapRequest->from.empty() || m_remapRequest->to.empty())
-        return;
-    // The sources are found here, on the interface thread (the tree is not shared); only the
-    // look for the new files runs on the worker.
-    auto plan = std::make_shared<RemapPlan>(
-            planRemap(*m_document, { { m_remapRequest->from, m_remapRequest->to } }, [](const std::string &) { return false; }));
-    std::vector<std::string> paths;
-    for (const RemappedSource &source : plan->sources)
-        paths.push_back(source.newPath);
-    Workspace *self = this;
-    const std::weak_ptr<bool> alive = m_alive;
-    m_services.runInBackground([self, alive, round, plan, paths = std::move(paths)](const PlatformServices::InterfacePost &post) {
-        auto there = std::make_shared<std::vector<bool>>();
-        for (const std::string &path : paths)
-            there->push_back(fileIsThere(path));
-        post([self, alive, round, plan, there] {
-            if (!alive.lock() || self->m_remapRound != round || !self->m_remapRequest)
-                return;
-            for (size_t i = 0; i < plan->sources.size(); ++i)
-                plan->sources[i].exists = (*there)[i];
-            auto request = *self->m_remapRequest;
-            request.preview = std::move(*plan);
-            self->set(self->m_remapRequest, std::optional(std::move(request)), WorkspaceField::remapRequest);
-        });
-    });
-}
-
-bool Workspace::canApplyRemap() const
-{
-    if (!m_remapRequest || !m_remapRequest->preview)
-        return false;
-    const RemapPlan &plan = *m_remapRequest->preview;
-    return plan.sources.size() > (m_remapRequest->allowMissing ? 0 : plan.missingCount());
+    m_remap.open(commonFolder(offline));
 }
 
 void Workspace::applyRemap()
 {
-    if (!canApplyRemap())
+    std::vector<RelinkChange> changes = m_remap.apply();
+    if (changes.empty())
         return;
-    const RemapRequest request = *m_remapRequest;
-    closeRemap();
-    std::vector<RelinkChange> changes = writeRemap(*request.preview, request.allowMissing);
     const size_t count = changes.size();
     m_document->refreshSources(); // its new assets are looked for again (checkReachability)
     keepResult(std::move(changes));
     m_resultMessage = "Changed the folder of " + std::to_string(count) + (count == 1 ? " media file." : " media files.");
     set(m_replaceCount, static_cast<int>(count), WorkspaceField::replaceCount);
     setShowSuccessAlert(true);
-}
-
-void Workspace::closeRemap()
-{
-    ++m_remapRound;
-    set(m_remapRequest, std::optional<RemapRequest>(), WorkspaceField::remapRequest);
 }
 
 const RGBImage *Workspace::frameAt(const FramePlace &place) const

@@ -58,6 +58,16 @@ size_t RemapPlan::missingCount() const
     return static_cast<size_t>(std::count_if(sources.begin(), sources.end(), [](const RemappedSource &s) { return !s.exists; }));
 }
 
+size_t RemapPlan::misfitCount() const
+{
+    return static_cast<size_t>(std::count_if(sources.begin(), sources.end(), [](const RemappedSource &s) { return s.exists && !s.fits(); }));
+}
+
+size_t RemapPlan::uncheckedCount() const
+{
+    return static_cast<size_t>(std::count_if(sources.begin(), sources.end(), [](const RemappedSource &s) { return s.exists && !s.misfits; }));
+}
+
 bool fileIsThere(const std::string &path)
 {
     std::error_code error;
@@ -157,7 +167,7 @@ std::vector<RelinkChange> writeRemap(const RemapPlan &plan, bool allowMissing)
 {
     std::vector<RelinkChange> changes;
     for (const RemappedSource &source : plan.sources) {
-        if (!source.exists && !allowMissing)
+        if (!source.isChanged(allowMissing))
             continue;
         XmlElement carrier = source.mediaRep;
         if (!carrier.setAttribute("src", source.newSource))

@@ -4,6 +4,7 @@
 #include "fcpxmldocument.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,23 @@ struct RemappedSource
     bool hasBookmark = false;
     bool exists = false;     // whether the new file is there
     size_t remapIndex = 0;   // the remap (of those given) that moves it
+    // Why the file found there cannot stand for the source (remapMisfits, or that it cannot be
+    // read); nullopt until it was checked, empty when it fits.
+    std::optional<std::vector<std::string>> misfits;
+    bool isAccepted = false; // changed although it does not fit: the editor said so
+
+    bool fits() const { return !misfits || misfits->empty(); }
+    // Whether a remap writes it: a file that is there and fits (or was accepted), or any with
+    // allowMissing when it is not there.
+    bool isChanged(bool allowMissing) const { return exists ? fits() || isAccepted : allowMissing; }
 };
 
 struct RemapPlan
 {
     std::vector<RemappedSource> sources; // in document order
     size_t missingCount() const;
+    size_t misfitCount() const;    // found, checked and not fitting
+    size_t uncheckedCount() const; // found and not yet checked
 };
 
 // Whether a path is there; the file system by default, a fake in tests.
@@ -52,7 +64,7 @@ RemapPlan planRemap(const FCPXMLDocument &document, const std::vector<FolderRema
 // mean …" when folder holds none); nullopt when no media file has a path.
 std::optional<std::string> nearestMediaFolder(const FCPXMLDocument &document, const std::string &folder);
 
-// Rewrites, in the plan's tree, the sources whose new file is there (all of them with allowMissing) and removes each
+// Rewrites, in the plan's tree, the sources that change (isChanged) and removes each
 // rewritten one's `bookmark`: it would lead Final Cut Pro back to the old file. Returns what was
 // rewritten, as rows of the change report (element "media-rep").
 std::vector<RelinkChange> writeRemap(const RemapPlan &plan, bool allowMissing);

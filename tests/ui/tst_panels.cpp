@@ -11,10 +11,15 @@
 #include "queuedrawer.h"
 #include "queuepaircard.h"
 #include "remapsheet.h"
+
+#include <QFileInfo>
+#include <QTreeWidget>
 #include "viewparts.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFileInfo>
+#include <QTreeWidget>
 #include <QMessageBox>
 #include <QClipboard>
 #include <QCheckBox>
@@ -635,8 +640,9 @@ private slots:
         QCOMPARE(child<QLabel>(&window.view, "browserFilterCount")->text(), QStringLiteral("1 of 1"));
     }
 
-    // "Change Media Folder…" proposes the offline media's folder; the change waits for a folder
-    // that holds them and is then kept as a result.
+    // "Change Media Folder…" proposes the offline media's folder; the preview follows the typed
+    // folder, lists each file with its state, and a file that does not fit changes only once it
+    // is ticked (Space on its row); the change is then kept as a result.
     void changeMediaFolderSheet()
     {
         Window window;
@@ -650,6 +656,8 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(child<QLineEdit>(sheet, "remapFromField")->text(), QStringLiteral("/Volumes/Gone"));
         QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
+        auto *files = child<QTreeWidget>(sheet, "remapFiles");
+        QVERIFY(!files->isVisibleTo(sheet));
         // Typed, not left: the preview follows once the keys pause.
         auto *to = child<QLineEdit>(sheet, "remapToField");
         to->setFocus();
@@ -657,7 +665,25 @@ private slots:
         QVERIFY(to->hasFocus());
         QTRY_COMPARE(window.workspace().remapRequest()->to, moved.path().toStdString());
         QTRY_COMPARE(child<QLabel>(sheet, "remapPreview")->text(),
-                     QStringLiteral("1 of 2 media files are at the new place. Not there: \u201CSc\u00E8ne 1.wav\u201D. They keep their old place."));
+                     QStringLiteral("1 of 2 media files are at the new place. Not there: \u201CSc\u00E8ne 1.wav\u201D. They keep their old "
+                                    "place. 1 file does not fit its clips and keeps its old place unless you tick it."));
+        QVERIFY(files->isVisibleTo(sheet));
+        QCOMPARE(files->topLevelItemCount(), 2);
+        QTreeWidgetItem *standIn = files->topLevelItem(0);
+        QCOMPARE(standIn->text(0), QStringLiteral("A001C003.mov"));
+        QCOMPARE(standIn->text(1), QFileInfo(moved.path()).fileName());
+        QVERIFY(standIn->text(2).startsWith("Does not fit: cannot be read as media"));
+        QVERIFY(standIn->toolTip(0).contains(QStringLiteral("Was: /Volumes/Gone/A001C003.mov")));
+        QCOMPARE(files->topLevelItem(1)->text(2), QStringLiteral("Not there"));
+        QVERIFY(!(files->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable));
+        QVERIFY(child<QLabel>(sheet, "remapDetail")->text().endsWith("Tick it to change it anyway."));
+        QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
+
+        files->setFocus();
+        files->setCurrentItem(standIn);
+        QTest::keyClick(files, Qt::Key_Space);
+        QTRY_VERIFY(window.workspace().remapRequest()->preview->sources[0].isAccepted);
+        QVERIFY(files->topLevelItem(0)->text(2).startsWith("Changes anyway: "));
         QVERIFY(child(sheet, "remapChangeButton")->isEnabled());
         QVERIFY(child(sheet, "remapAllowMissing")->isEnabled());
         QTest::mouseClick(child(sheet, "remapChangeButton"), Qt::LeftButton);

@@ -139,8 +139,9 @@ TEST_F(WorkspaceMediaTest, ReachabilityIsLookedForOffTheInterfaceThread)
     EXPECT_EQ(fresh.isReachable(camera), std::optional(false));
 }
 
-// "Change Media Folder…": proposes the folder the offline media share, previews, changes what is
-// there (or all), keeps the result and finds the files there afterwards.
+// "Change Media Folder…": proposes the folder the offline media share, previews, checks each
+// found file against its clips (a file of another size is named and changes only when ticked),
+// changes what is there (or all), keeps the result and finds the files there afterwards.
 TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
 {
     MediaFiles moved;
@@ -148,12 +149,16 @@ TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
     workspace.openRemap();
     ASSERT_TRUE(workspace.remapRequest());
     EXPECT_EQ(workspace.remapRequest()->from, "/Volumes/Gone");
-    EXPECT_FALSE(workspace.canApplyRemap());
-    workspace.setRemapTo(moved.folder().string());
+    EXPECT_FALSE(workspace.remap().canApply());
+    workspace.remap().setTo(moved.folder().string());
     ASSERT_TRUE(workspace.remapRequest()->preview);
-    EXPECT_EQ(workspace.remapRequest()->preview->sources.size(), 2u);
-    EXPECT_EQ(workspace.remapRequest()->preview->missingCount(), 1u);
-    ASSERT_TRUE(workspace.canApplyRemap());
+    const RemapPlan &preview = *workspace.remapRequest()->preview;
+    ASSERT_EQ(preview.sources.size(), 2u);
+    EXPECT_EQ(preview.missingCount(), 1u);
+    EXPECT_EQ(preview.sources[0].misfits, std::optional(std::vector<std::string> { "is 320\u00D7240, its clips need 1920\u00D71080" }));
+    EXPECT_FALSE(workspace.remap().canApply()) << "the only file found does not fit";
+    workspace.remap().setAccepted(0, true);
+    ASSERT_TRUE(workspace.remap().canApply());
     workspace.applyRemap();
     EXPECT_FALSE(workspace.remapRequest());
     ASSERT_TRUE(workspace.resultData());
@@ -163,6 +168,39 @@ TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
     EXPECT_EQ(workspace.resultMessage(), "Changed the folder of 1 media file.");
     EXPECT_EQ(workspace.relinkChanges().size(), 1u);
     EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(true));
+}
+
+// A file that fits changes without a word; one that cannot be read as media is named so; a new
+// folder typed while the files are read drops what was read for the old one.
+TEST_F(WorkspaceMediaTest, ChangeMediaFolderReadsFilesOffTheInterfaceThread)
+{
+    MediaFiles fits;
+    ASSERT_TRUE(fits.make("A001C003.mov", "-f lavfi -i testsrc=size=1920x1080:rate=25 -t 2 -timecode 10:00:00:00 -c:v mpeg4"));
+    MediaFiles standIn;
+    writeFile(standIn.folder() / "A001C003.mov", "stand-in");
+
+    FakeServices held;
+    held.holdBackground = true;
+    Workspace fresh(held);
+    ASSERT_TRUE(fresh.openDocument(m_folder.path() / "Shoot.fcpxml"));
+    held.runBackground();
+    held.runPosted();
+    fresh.openRemap();
+    fresh.remap().setTo(standIn.folder().string());
+    fresh.remap().setTo(fits.folder().string());
+    held.runBackground();
+    held.runPosted();
+    ASSERT_TRUE(fresh.remapRequest()->preview);
+    EXPECT_EQ(fresh.remapRequest()->preview->sources[0].misfits, std::optional(std::vector<std::string>())) << "the stand-in's round was dropped";
+    EXPECT_TRUE(fresh.remap().canApply());
+
+    fresh.remap().setTo(standIn.folder().string());
+    held.runBackground();
+    held.runPosted();
+    const auto &misfits = fresh.remapRequest()->preview->sources[0].misfits;
+    ASSERT_TRUE(misfits && misfits->size() == 1u);
+    EXPECT_EQ(misfits->front().rfind("cannot be read as media: ", 0), 0u) << misfits->front();
+    EXPECT_FALSE(fresh.remap().canApply());
 }
 
 // "Compare Pictures and Sound": Auto-Match compares content on the worker; a renamed, trimmed
