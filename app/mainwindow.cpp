@@ -126,7 +126,7 @@ void MainWindow::changeEvent(QEvent *event)
 {
     // Back in the window: a drive may have been mounted or media moved meanwhile.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_content->workspace().checkReachability();
+        m_content->workspace().media().checkReachability();
     QMainWindow::changeEvent(event);
 }
 

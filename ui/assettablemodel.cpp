@@ -177,7 +177,7 @@ QString AssetTableModel::text(const MediaAsset &asset, int column) const
         return toQString(attributeText(asset, *attribute));
     if (columnsOf(m_kind)[static_cast<size_t>(column)].cell == CellKind::folder)
         return toQString(m_workspace.folderLabel(asset));
-    const auto reachable = m_workspace.isReachable(asset);
+    const auto reachable = m_workspace.media().isReachable(asset);
     if (!reachable)
         return QStringLiteral("Checking…");
     return *reachable ? QStringLiteral("Online") : QStringLiteral("Offline");
@@ -248,7 +248,7 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
     case CellKindRole:
         return static_cast<int>(cell);
     case IsOnlineRole:
-        return m_workspace.isReachable(asset).value_or(false);
+        return m_workspace.media().isReachable(asset).value_or(false);
     case PlaceSymbolRole:
         return asset.isOnDisk() ? QStringLiteral("folder") : QStringLiteral("square.3.layers.3d.down.right");
     case IsAudioRole:
@@ -262,14 +262,14 @@ QVariant AssetTableModel::data(const QModelIndex &index, int role) const
             symbol = "checkmark.seal.fill", tint = Tint::green;
         } else if (std::any_of(queue.begin(), queue.end(), [&](const MatchPair &p) { return p.source.id() == asset.id(); })) {
             symbol = "link.badge.plus", tint = Tint::blue;
-        } else if (m_workspace.isReachable(asset).value_or(false)) {
+        } else if (m_workspace.media().isReachable(asset).value_or(false)) {
             symbol = "checkmark.circle.fill", tint = Tint::green;
         }
         return role == StatusSymbolRole ? QVariant(symbol) : QVariant(static_cast<int>(tint));
     }
     case NameColourRole:
         if (cell == CellKind::projectName)
-            return static_cast<int>(m_workspace.isReachable(asset).value_or(true) ? Tint::primary : Tint::red);
+            return static_cast<int>(m_workspace.media().isReachable(asset).value_or(true) ? Tint::primary : Tint::red);
         return static_cast<int>(Tint::primary);
     case BadgeTextRole:
     case BadgeColourRole: {

@@ -281,7 +281,7 @@ void AssetTablesPanel::refresh()
     m_autoMatchButton->setEnabled(!m_workspace.isComparingContent());
     m_autoMatchButton->setText(m_workspace.isComparingContent() ? "Comparing Pictures and Sound\u2026" : "Auto-Match Stems");
     // A project-only export has no event clips; files from a media folder still fill the table.
-    const bool guide = m_workspace.fcpDoc().needsWorkflowGuide() && m_workspace.mediaFiles().empty() && !m_workspace.mediaScan();
+    const bool guide = m_workspace.fcpDoc().needsWorkflowGuide() && m_workspace.media().mediaFiles().empty() && !m_workspace.media().mediaScan();
     m_eventContent->setCurrentIndex(guide ? 1 : 0);
 
     if (m_workspace.showTCHelp() && !m_helpPopover->isVisible() && m_helpButton->isVisible()) {

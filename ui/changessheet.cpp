@@ -172,6 +172,8 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setTabKeyNavigation(false);
+    // Paths keep both ends, the drive and the card; the tooltip has them whole.
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionResizeMode(Column::clip, QHeaderView::Stretch);

@@ -228,10 +228,10 @@ void ChooserTableModel::framesArrived()
 void ChooserTableModel::reload()
 {
     beginResetModel();
-    m_rows = m_workspace.chooserCandidates();
+    m_rows = m_workspace.chooser().candidates();
     m_framePlaces.clear();
     for (const RankedCandidate &row : m_rows)
-        m_framePlaces.push_back(m_workspace.chooserCandidateFrame(row));
+        m_framePlaces.push_back(m_workspace.chooser().candidateFrame(row));
     endResetModel();
 }
 
@@ -247,7 +247,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
 
-    const MediaAsset *target = m_workspace.chooserTarget() ? m_workspace.fcpDoc().assetWithID(*m_workspace.chooserTarget()) : nullptr;
+    const MediaAsset *target = m_workspace.chooser().target() ? m_workspace.fcpDoc().assetWithID(*m_workspace.chooser().target()) : nullptr;
     QFont titleFont = Theme::font(TextStyle::title2);
     titleFont.setBold(true);
     auto *title = new ElidedLabel(this);
@@ -259,7 +259,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
             ? QStringLiteral("No event clip at a compatible frame rate has a name that fits this clip. Pair it by hand in the tables.")
             : QStringLiteral("The clips whose names fit, best first. Timecode decides first: a camera counter name repeats on every card.");
     // Same-named clips that are not offered, and why: a blocked clip is not a missing one.
-    for (const std::string &line : m_workspace.chooserLeftOut())
+    for (const std::string &line : m_workspace.chooser().leftOut())
         explanation += "\n" + toQString(line);
     // What a candidate's timecode must cover.
     if (const auto range = target ? m_workspace.usedRangeText(*target) : std::nullopt)
@@ -275,7 +275,7 @@ ChooserSheet::ChooserSheet(Workspace &workspace, QWidget *parent)
     m_targetFrame->setAccessibleName("The frame this clip starts on");
     m_targetFrame->setVisible(false);
     layout->addWidget(m_targetFrame);
-    m_targetFramePlace = m_workspace.chooserTargetFrame();
+    m_targetFramePlace = m_workspace.chooser().targetFrame();
     showTargetFrame();
     m_frames = m_workspace.subscribe([this](const WorkspaceField &field) {
         if (field == WorkspaceField::frames) {

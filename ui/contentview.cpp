@@ -239,7 +239,7 @@ bool ContentView::acceptDrop(const QMimeData &data)
         for (const QUrl &dropped : urls) {
             const QString folder = dropped.toLocalFile();
             if (dropped.isLocalFile() && QFileInfo(folder).isDir() && !isAcceptedFile(folder))
-                m_workspace.addMediaFolder(std::filesystem::path(folder.toStdString()));
+                m_workspace.media().addMediaFolder(std::filesystem::path(folder.toStdString()));
         }
     }
     return true;
@@ -433,12 +433,12 @@ void ContentView::syncPresentations()
               });
 
     // The candidates of one target.
-    if (m_workspace.chooserTarget() && !m_chooser) {
+    if (m_workspace.chooser().target() && !m_chooser) {
         m_chooser = new ChooserSheet(m_workspace, this);
         m_chooser->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_chooser, &QDialog::finished, this, [this] { m_workspace.closeChooser(); });
         m_chooser->open();
-    } else if (!m_workspace.chooserTarget() && m_chooser) {
+    } else if (!m_workspace.chooser().target() && m_chooser) {
         m_chooser->close();
     }
 
@@ -451,9 +451,9 @@ void ContentView::syncPresentations()
     } else if (!m_workspace.remapRequest() && m_remapSheet) {
         m_remapSheet->close();
     }
-    syncAlert(m_mediaAlert, m_workspace.mediaNotice().has_value(), "Media Folder", toQString(m_workspace.mediaNotice().value_or("")),
+    syncAlert(m_mediaAlert, m_workspace.media().mediaNotice().has_value(), "Media Folder", toQString(m_workspace.media().mediaNotice().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },
-              [this](QMessageBox *) { m_workspace.dismissMediaNotice(); });
+              [this](QMessageBox *) { m_workspace.media().dismissMediaNotice(); });
 
     syncAlert(m_loadErrorAlert, m_workspace.loadError().has_value(), "Load Error", toQString(m_workspace.loadError().value_or("")),
               [](QMessageBox *box) { box->addButton(QMessageBox::Ok); },

@@ -80,7 +80,7 @@ void FilterField::refresh()
     const auto used = static_cast<size_t>(std::count_if(document.assets().begin(), document.assets().end(), [&](const MediaAsset &asset) {
         return document.usedAssetIDs().count(asset.id()) > 0;
     }));
-    const size_t total = isProject() ? used : document.assets().size() - used + filesNotInDocument(document, m_workspace.mediaFiles()).size();
+    const size_t total = isProject() ? used : document.assets().size() - used + filesNotInDocument(document, m_workspace.media().mediaFiles()).size();
     m_count->setText(QStringLiteral("%1 of %2").arg(m_table->model()->rowCount()).arg(total));
 }
 

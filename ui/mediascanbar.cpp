@@ -32,7 +32,7 @@ MediaScanBar::MediaScanBar(Workspace &workspace, QWidget *parent) : QWidget(pare
     layout->addWidget(m_progress);
     m_cancel = new QPushButton("Cancel", this);
     m_cancel->setObjectName("cancelMediaScanButton");
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_workspace.cancelMediaScan(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_workspace.media().cancelMediaScan(); });
     layout->addWidget(m_cancel);
 
     m_workspaceChanges = m_workspace.subscribe([this](const WorkspaceField &field) {
@@ -44,7 +44,7 @@ MediaScanBar::MediaScanBar(Workspace &workspace, QWidget *parent) : QWidget(pare
 
 void MediaScanBar::refresh()
 {
-    const auto &scan = m_workspace.mediaScan();
+    const auto &scan = m_workspace.media().mediaScan();
     setVisible(scan.has_value());
     if (!scan)
         return;

@@ -204,7 +204,7 @@ void QueueDrawer::rebuildCards()
         timecode.canChange = m_workspace.repairTimecode();
         const bool shifted = timecode.alignment.isShifted;
         timecode.onToggle = [this, id, shifted] { m_workspace.setPairShift(id, !shifted); };
-        const CardFiles files { m_workspace.isReachable(pair.source).value_or(true), m_workspace.isReachable(pair.replacement).value_or(true),
+        const CardFiles files { m_workspace.media().isReachable(pair.source).value_or(true), m_workspace.media().isReachable(pair.replacement).value_or(true),
                                 m_workspace.folderLabel(pair.source), m_workspace.folderLabel(pair.replacement),
                                 m_workspace.usedRangeText(pair.source) };
         auto *card = new QueuePairCard(pair, m_workspace.warningsOf(pair),

@@ -26,7 +26,7 @@ RemapSheet::RemapSheet(Workspace &workspace, QWidget *parent) : QDialog(parent),
     setObjectName("remapSheet");
     setWindowTitle("Change Media Folder");
     setWindowModality(Qt::WindowModal);
-    setMinimumWidth(680);
+    setMinimumWidth(760);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
@@ -85,8 +85,10 @@ RemapSheet::RemapSheet(Workspace &workspace, QWidget *parent) : QDialog(parent),
     m_files = new QTreeWidget(this);
     m_files->setObjectName("remapFiles");
     m_files->setAccessibleName("Files at the new place");
-    m_files->setColumnCount(3);
-    m_files->setHeaderLabels({ "File", "Folder", "State" });
+    // The first column ticks the files that change: those that fit, by themselves; one that
+    // does not fit, when the editor ticks it.
+    m_files->setColumnCount(4);
+    m_files->setHeaderLabels({ "Change", "File", "Folder", "State" });
     m_files->setRootIsDecorated(false);
     m_files->setUniformRowHeights(true);
     m_files->setTextElideMode(Qt::ElideMiddle);
@@ -224,6 +226,10 @@ void RemapSheet::fillFiles()
 {
     const auto &request = m_workspace.remapRequest();
     const bool shown = request && request->preview && !request->preview->sources.empty();
+    if (shown && m_files->isHidden()) {
+        m_files->show();
+        adjustSize(); // room for the list as it appears
+    }
     m_files->setVisible(shown);
     if (!shown) {
         m_files->clear();
@@ -244,30 +250,27 @@ void RemapSheet::fillFiles()
     for (size_t i = 0; i < sources.size(); ++i) {
         const RemappedSource &source = sources[i];
         QTreeWidgetItem *item = m_files->topLevelItem(static_cast<int>(i));
-        item->setText(0, fileName(source));
-        item->setText(1, folderUnder(source, request->to));
-        item->setText(2, stateText(source));
+        item->setText(1, fileName(source));
+        item->setText(2, folderUnder(source, request->to));
+        item->setText(3, stateText(source));
         const QString where = QStringLiteral("Was: %1\nNow: %2").arg(toQString(source.oldPath), toQString(source.newPath));
-        item->setToolTip(0, where);
         item->setToolTip(1, where);
-        item->setToolTip(2, stateText(source));
+        item->setToolTip(2, where);
+        item->setToolTip(3, stateText(source));
         const bool misfit = source.exists && !source.fits();
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (misfit) {
-            item->setFlags(flags | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, source.isAccepted ? Qt::Checked : Qt::Unchecked);
-        } else {
-            item->setFlags(flags);
-            item->setData(0, Qt::CheckStateRole, QVariant());
-        }
+        const bool changes = source.misfits || !source.exists ? source.isChanged(request->allowMissing) : false;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (misfit ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+        item->setCheckState(0, changes ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(0, misfit ? QStringLiteral("Tick to change it although it does not fit")
+                                   : changes ? QStringLiteral("Changes") : QStringLiteral("Keeps its old place"));
         const QColor state = !source.exists || !source.misfits ? semantic(Semantic::secondary, palette)
                 : misfit                                      ? standard(Standard::orange, palette)
                                                               : standard(Standard::green, palette);
-        item->setForeground(2, readableOn(state, base));
+        item->setForeground(3, readableOn(state, base));
     }
-    for (int column = 0; column < 2; ++column)
+    for (int column = 0; column < 3; ++column)
         m_files->resizeColumnToContents(column);
-    for (int column = 0; column < 2; ++column)
+    for (int column = 1; column < 3; ++column)
         m_files->setColumnWidth(column, std::min(m_files->columnWidth(column), std::max(m_files->viewport()->width(), 600) / 3));
     if (!m_files->currentItem() && m_files->topLevelItemCount() > 0)
         m_files->setCurrentItem(m_files->topLevelItem(0));

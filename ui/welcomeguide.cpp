@@ -38,7 +38,8 @@ WelcomeGuide::WelcomeGuide(QWidget *parent) : QWidget(parent)
     noteLayout->setContentsMargins(16, 16, 16, 16);
     noteLayout->setSpacing(10);
     QLabel *noteTitle = makeLabel(QStringLiteral("\u26A0\uFE0F Important: Export Scope"), systemFont(13, QFont::Bold), note);
-    setTextColour(noteTitle, standard(Standard::orange, palette()));
+    // Orange as text needs darkening on a light panel to be read (4.5:1).
+    setTextColour(noteTitle, textOn(standard(Standard::orange, palette()), withOpacity(semantic(Semantic::secondary, palette()), 0.1), palette()));
     noteLayout->addWidget(noteTitle);
     // The note's bold spans, without their asterisks.
     auto *noteText = new QLabel(note);

@@ -30,16 +30,22 @@ std::optional<MediaAsset> firstSelected(const std::vector<MediaAsset> &assets, c
 
 Workspace::Workspace(PlatformServices &services, std::unique_ptr<FCPXMLDocument> document)
     : m_services(services), m_document(document ? std::move(document) : std::make_unique<FCPXMLDocument>()),
+      m_media(services, *m_document, [this](WorkspaceField field) {
+          if (field == WorkspaceField::mediaFiles)
+              m_folderLabels.reset();
+          m_changed.notify(field);
+      }),
+      m_chooser(*m_document, m_media, m_choices, [this] { m_changed.notify(WorkspaceField::chooserTarget); }),
       m_remap(services, *m_document, [this] { m_changed.notify(WorkspaceField::remapRequest); })
 {
     // Whether each asset's file is there is looked for whenever the assets are made again.
     m_documentChanges = m_document->subscribe([this](const DocumentField &field) {
         if (field == DocumentField::assets) {
             m_folderLabels.reset();
-            checkReachability();
+            m_media.checkReachability();
         }
     });
-    checkReachability();
+    m_media.checkReachability();
     m_compareContent = m_services.setting("compareContent").value_or(false);
 }
 
@@ -134,7 +140,7 @@ std::vector<MediaAsset> Workspace::sortedProjectAssets() const
         std::vector<int> status(assets.size());
         std::vector<size_t> order(assets.size());
         for (size_t i = 0; i < assets.size(); ++i)
-            status[i] = isReachable(assets[i]).value_or(false) ? 1 : 0;
+            status[i] = m_media.isReachable(assets[i]).value_or(false) ? 1 : 0;
         std::iota(order.begin(), order.end(), size_t(0));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (status[a] != status[b])
@@ -165,7 +171,7 @@ const std::string &Workspace::folderLabel(const MediaAsset &asset) const
                 assets.emplace_back(a.id(), *a.srcPath());
         }
         std::vector<std::pair<std::string, std::filesystem::path>> files;
-        for (const MediaAsset &file : m_mediaFiles)
+        for (const MediaAsset &file : m_media.mediaFiles())
             files.emplace_back(file.id(), file.id());
         m_folderLabels = distinguishingFolders(assets);
         m_folderLabels->merge(distinguishingFolders(files));
@@ -177,7 +183,7 @@ const std::string &Workspace::folderLabel(const MediaAsset &asset) const
 
 std::vector<MediaAsset> Workspace::sortedBrowserAssets() const
 {
-    std::vector<MediaAsset> assets = browserCandidates();
+    std::vector<MediaAsset> assets = m_media.browserCandidates();
     keepMatching(assets, m_browserFilter);
     sortAssets(assets, m_browserSortOrder);
     return assets;
@@ -232,7 +238,7 @@ bool Workspace::canAddPair() const
     }
     // A media file on disk is a listed replacement too.
     if (target && !replacement) {
-        for (const MediaAsset &file : filesNotInDocument(*m_document, m_mediaFiles))
+        for (const MediaAsset &file : filesNotInDocument(*m_document, m_media.mediaFiles()))
             replacement = replacement || m_selectedBrowserIDs.count(file.id());
     }
     return (target && replacement) || (m_findAsset && m_replaceAsset);
@@ -274,7 +280,7 @@ void Workspace::tryAddSelectedToQueue()
             targets.push_back(asset);
     }
     std::vector<MediaAsset> replacements;
-    for (const MediaAsset &asset : browserCandidates()) {
+    for (const MediaAsset &asset : m_media.browserCandidates()) {
         if (m_selectedBrowserIDs.count(asset.id()))
             replacements.push_back(asset);
     }
@@ -333,7 +339,7 @@ void Workspace::resetState()
     set(m_projectFilter, std::string(), WorkspaceField::projectFilter);
     set(m_browserFilter, std::string(), WorkspaceField::browserFilter);
     set(m_choices, {}, WorkspaceField::choices);
-    set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
+    m_chooser.close();
     set(m_relinkChanges, {}, WorkspaceField::relinkChanges);
     set(m_isResultSaved, false, WorkspaceField::isResultSaved);
     set(m_savedFile, std::optional<std::filesystem::path>(), WorkspaceField::savedFile);
@@ -466,7 +472,7 @@ void Workspace::setTargetFromSelection()
 
 void Workspace::setReplacementFromSelection()
 {
-    set(m_replaceAsset, firstSelected(browserCandidates(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
+    set(m_replaceAsset, firstSelected(m_media.browserCandidates(), m_selectedBrowserIDs), WorkspaceField::replaceAsset);
 }
 
 void Workspace::timelineModeChanged()
@@ -498,12 +504,12 @@ void Workspace::addSuggestedMatches()
     };
     std::vector<Side> targets;
     for (const MediaAsset &asset : m_document->projectAssets()) {
-        if (isReachable(asset) != true)
+        if (m_media.isReachable(asset) != true)
             targets.push_back({ asset, mediaPathsOf(asset) });
     }
     std::vector<Side> candidates;
     std::vector<MediaAsset> all = m_document->eventOnlyAssets();
-    all.insert(all.end(), m_mediaFiles.begin(), m_mediaFiles.end());
+    all.insert(all.end(), m_media.mediaFiles().begin(), m_media.mediaFiles().end());
     for (const MediaAsset &candidate : all)
         candidates.push_back({ candidate, mediaPathsOf(candidate) });
     auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -554,7 +560,7 @@ void Workspace::addSuggestedMatches()
 
 void Workspace::applySuggestedMatches(const ContentJudge &judge)
 {
-    MatchResult match = matchTargets(*m_document, m_mediaFiles, judge);
+    MatchResult match = matchTargets(*m_document, m_media.mediaFiles(), judge);
     auto queue = m_queue;
     std::vector<MatchPair> sure;
     for (SurePair &pair : match.pairs)
@@ -571,7 +577,7 @@ void Workspace::applySuggestedMatches(const ContentJudge &judge)
     std::vector<std::string> unmatched;
     for (const MediaAsset &target : m_document->projectAssets()) {
         // Whether its file is there as last looked for off the interface thread, not asked again here.
-        if (isReachable(target) == true || isSourceQueued(m_queue, target.id()) || needsChoice(target.id()))
+        if (m_media.isReachable(target) == true || isSourceQueued(m_queue, target.id()) || needsChoice(target.id()))
             continue;
         unmatched.push_back("\u201C" + target.displayName() + "\u201D");
     }
@@ -589,7 +595,7 @@ void Workspace::applySuggestedMatches(const ContentJudge &judge)
                 + " a choice: several clips fit, or none surely. They are marked in the project table." + none;
     } else if (queued == 0 && match.pairs.empty()) {
         summary = std::string("No matches: no offline project clip shares a name stem and a compatible frame rate with an event clip")
-                + (m_mediaFiles.empty() ? "" : " or a media file") + (judge ? ", nor pictures or sound with one." : ".");
+                + (m_media.mediaFiles().empty() ? "" : " or a media file") + (judge ? ", nor pictures or sound with one." : ".");
     } else if (!none.empty()) {
         summary = "Auto-Match queued " + std::to_string(queued) + (queued == 1 ? " pair." : " pairs.") + none;
     }
@@ -619,46 +625,16 @@ void Workspace::openChooser(std::optional<std::string> targetID)
             return;
         targetID = selected->id();
     }
-    if (!m_document->assetWithID(*targetID))
-        return;
-    set(m_chooserTarget, std::move(targetID), WorkspaceField::chooserTarget);
-}
-
-std::vector<RankedCandidate> Workspace::chooserCandidates() const
-{
-    if (!m_chooserTarget)
-        return {};
-    for (const TargetChoice &choice : m_choices) {
-        if (choice.target.id() == *m_chooserTarget)
-            return choice.candidates;
-    }
-    const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
-    return target ? rankCandidates(*m_document, *target, m_mediaFiles) : std::vector<RankedCandidate>();
-}
-
-std::vector<std::string> Workspace::chooserLeftOut() const
-{
-    std::vector<std::string> lines;
-    const MediaAsset *target = m_chooserTarget ? m_document->assetWithID(*m_chooserTarget) : nullptr;
-    if (!target)
-        return lines;
-    const std::string base = nameParts(target->displayName()).base;
-    for (const MediaAsset &candidate : browserCandidates()) {
-        if (candidate.id() == target->id() || base.empty() || nameParts(candidate.displayName()).base != base || fpsCompatible(*target, candidate))
-            continue;
-        lines.push_back("\u201C" + candidate.displayName() + "\u201D has the name, but its " + candidate.frameRateDisplay()
-                        + " cannot take the place of " + target->frameRateDisplay() + ".");
-    }
-    return lines;
+    m_chooser.open(std::move(*targetID));
 }
 
 void Workspace::chooseReplacement(const std::string &candidateID)
 {
-    if (!m_chooserTarget)
+    if (!m_chooser.target())
         return;
-    const MediaAsset *target = m_document->assetWithID(*m_chooserTarget);
-    const MediaAsset *candidate = candidateWithID(candidateID);
-    closeChooser();
+    const MediaAsset *target = m_document->assetWithID(*m_chooser.target());
+    const MediaAsset *candidate = m_media.candidateWithID(candidateID);
+    m_chooser.close();
     if (!target || !candidate)
         return;
     const MediaAsset source = *target;
@@ -673,11 +649,6 @@ void Workspace::dropChoice(const std::string &targetID)
     auto choices = m_choices;
     std::erase_if(choices, [&](const TargetChoice &choice) { return choice.target.id() == targetID; });
     set(m_choices, std::move(choices), WorkspaceField::choices);
-}
-
-void Workspace::closeChooser()
-{
-    set(m_chooserTarget, std::optional<std::string>(), WorkspaceField::chooserTarget);
 }
 
 void Workspace::setPairShift(const Uuid &pairID, bool shift)

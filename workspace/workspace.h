@@ -1,15 +1,19 @@
 #pragma once
 
 #include "fcpxmldocument.h"
+#include "frameplace.h"
 #include "folderremap.h"
 #include "matching.h"
 #include "mediadecoder.h"
+#include "medialibrary.h"
 #include "mediascan.h"
 #include "observable.h"
 #include "platformservices.h"
 #include "relinkqueue.h"
 #include "remapsession.h"
+#include "replacementchooser.h"
 #include "usedrange.h"
+#include "workspacefield.h"
 #include "sortkeys.h"
 
 #include <atomic>
@@ -23,31 +27,6 @@
 
 namespace Quorvane {
 
-// The fields of the workspace, named in its change notifications.
-enum class WorkspaceField {
-    findAsset, replaceAsset, selectedProjectIDs, selectedBrowserIDs, queue, successfullyRelinkedIDs,
-    showWarningsSheet, pendingPair, showAbout, showSuccessAlert, showTCHelp, repairTimecode, resultData,
-    resultFilename, replaceCount, loadError, showProjectLevelWarning, projectSortOrder, browserSortOrder,
-    timelineMode, saveError, relinkChanges, showChanges, projectFilter, browserFilter,
-    choices, autoMatchSummary, chooserTarget, documentPath, isResultSaved, unsavedQuestion, blockedBatch,
-    mediaFiles, mediaScan, mediaNotice, reachability, remapRequest, compareContent, isComparingContent, frames,
-    queuedNotice, savedFile,
-};
-
-// A frame of a media file for people: the file and the time from its first frame.
-struct FramePlace
-{
-    std::filesystem::path file;
-    double seconds = 0;
-};
-
-// A media folder being scanned: how many of its files are read.
-struct MediaScanProgress
-{
-    std::filesystem::path folder;
-    size_t done = 0;
-    size_t total = 0;
-};
 
 // What the editor is about to do that would drop an unsaved relink result.
 enum class GuardedAction { quit, closeDocument, openFile, switchProject };
@@ -73,8 +52,10 @@ struct BlockedBatch
 
 // Everything the main window remembers besides the document: selections, the current pair,
 // the queue, the pending pair, the timecode option, the last result and the flags that open
-// sheets and alerts; and the operations that change them. The views read it and call its
-// operations; they keep no state of their own. Every change of a field notifies subscribers.
+// sheets and alerts; and the operations that change them. It holds the parts with lives of their
+// own: the media library (folders, files, scans, reachability), the chooser and the folder-change
+// session. The views read it and call its operations; they keep no state of their own. Every
+// change of a field, also one of those parts', notifies subscribers.
 class Workspace
 {
 public:
@@ -141,13 +122,16 @@ public:
     // The review of "Add Pair" with several targets of which some are blocked.
     const std::optional<BlockedBatch> &blockedBatch() const { return m_blockedBatch; }
     void dismissBlockedBatch();
-    // The target whose candidates the chooser lists; nullopt while it is closed.
-    const std::optional<std::string> &chooserTarget() const { return m_chooserTarget; }
-    // The chooser's rows: the candidates whose names fit the target, best first.
-    std::vector<RankedCandidate> chooserCandidates() const;
+    // The chooser of a replacement for one target: its target, candidates, the clips it leaves
+    // out and the frames it shows.
+    const ReplacementChooser &chooser() const { return m_chooser; }
 
-    // Media files on disk: the files of the folders added, as candidates beside the event's clips.
-    const std::vector<MediaAsset> &mediaFiles() const { return m_mediaFiles; }
+    // Media files on disk: the folders added, their files and scans, and whether each asset's
+    // file is there.
+    const MediaLibrary &media() const { return m_media; }
+    MediaLibrary &media() { return m_media; }
+    // Asks for a folder to add to the media, starting beside the XML.
+    void chooseMediaFolder();
     // The part of the asset's file path that tells it apart from the other files of its kind (the
     // document's media, or the added media files: camera cards repeat names), relative to the
     // folder they share; empty for an asset without a file, or one in that shared folder itself.
@@ -170,37 +154,9 @@ public:
     // A frame, decoded on a worker the first time it is asked for and kept; nullptr until it has
     // arrived (WorkspaceField::frames is notified then) or when it cannot be decoded.
     const RGBImage *frameAt(const FramePlace &place) const;
-    // Where the chooser's target shows its first used frame: in its own media, where that can
-    // be read, and in a candidate (placed by content where that found the offset, else by the
-    // media's timecode).
-    std::optional<FramePlace> chooserTargetFrame() const;
-    std::optional<FramePlace> chooserCandidateFrame(const RankedCandidate &candidate) const;
-    // Why the clips whose names fit the chooser's target are not offered: one line each
-    // ("“A001C003.mxf” has the name, but its 23.98 fps cannot take the place of 25.00 fps").
-    std::vector<std::string> chooserLeftOut() const;
     // Where a queued pair's first use will read its replacement after the relink (its shift
     // applied); nullopt without a replacement file to read or a picture to show.
     std::optional<FramePlace> pairFrame(const MatchPair &pair) const;
-    const std::vector<std::filesystem::path> &mediaFolders() const { return m_mediaFolders; }
-    // The scan under way; nullopt when none is.
-    const std::optional<MediaScanProgress> &mediaScan() const { return m_mediaScan; }
-    // What a scan has to say: a folder without media, files that could not be read.
-    const std::optional<std::string> &mediaNotice() const { return m_mediaNotice; }
-    void dismissMediaNotice();
-    // Asks for a folder ("Add Media Folder…"), then scans it.
-    void chooseMediaFolder();
-    // Scans a folder on a worker thread (one after another when several are added); its files
-    // join the candidates when it is done. A folder already added is scanned again.
-    void addMediaFolder(const std::filesystem::path &folder);
-    // Stops the scan under way and keeps nothing of it; folders waiting are dropped too.
-    void cancelMediaScan();
-    // Whether an asset's file is there, as last looked for off the interface thread; nullopt
-    // until it was. A file found by a scan is there.
-    std::optional<bool> isReachable(const MediaAsset &asset) const;
-    // Looks for every asset's file again, on a worker thread; the answers land in reachability.
-    // Done after a load and a folder change, and by the window when it becomes active again
-    // (a drive may have been mounted meanwhile).
-    void checkReachability();
 
     // "Change Media Folder…": opened with the folder the project's offline media have in
     // common, answered with the folder they are in now; remap() holds the request and its
@@ -283,7 +239,7 @@ public:
     // answered with a candidate, which joins the queue as a pair does, or closed.
     void openChooser(std::optional<std::string> targetID = std::nullopt);
     void chooseReplacement(const std::string &candidateID);
-    void closeChooser();
+    void closeChooser() { m_chooser.close(); }
     void confirmPendingPair(const MatchPair &pair);
     // Sends a pair to the warnings sheet (a single-pair execution whose warnings need review).
     void reviewPair(MatchPair pair);
@@ -344,11 +300,6 @@ private:
     // A target queued by any route no longer waits for a choice.
     void dropChoice(const std::string &targetID);
     RelinkOptions relinkOptions() const { return RelinkOptions::withSwitch(m_repairTimecode); }
-    // The event table's assets and the files on disk no asset stands for.
-    std::vector<MediaAsset> browserCandidates() const;
-    const MediaAsset *candidateWithID(const std::string &id) const;
-    void startNextScan();
-    void finishScan(const std::filesystem::path &folder, MediaScan scan, bool cancelled);
     // Keeps a result (a relink's or a remap's) and what it changed.
     void keepResult(std::vector<RelinkChange> changes);
 
@@ -404,12 +355,10 @@ private:
     std::optional<BlockedBatch> m_blockedBatch;
     std::vector<TargetChoice> m_choices;
     std::optional<std::string> m_autoMatchSummary;
-    std::optional<std::string> m_chooserTarget;
     // The queue's plan, with the tree and revision it was made on.
     mutable std::optional<RelinkPlan> m_queuePlan;
     mutable const XmlTree *m_queuePlanTree = nullptr;
     mutable uint64_t m_queuePlanRevision = 0;
-    std::vector<MediaAsset> m_mediaFiles;
     // By asset id (a file's path): made when first asked, again after the assets or files changed.
     mutable std::optional<std::unordered_map<std::string, std::string>> m_folderLabels;
     bool m_compareContent = false;
@@ -418,17 +367,11 @@ private:
     bool m_isComparingContent = false;
     std::shared_ptr<std::atomic<bool>> m_contentCancel;
     void applySuggestedMatches(const ContentJudge &judge);
-    std::vector<std::filesystem::path> m_mediaFolders;
-    std::vector<std::filesystem::path> m_waitingFolders;
-    std::optional<MediaScanProgress> m_mediaScan;
-    std::optional<std::string> m_mediaNotice;
-    std::shared_ptr<std::atomic<bool>> m_scanCancel;
-    std::unordered_map<std::string, bool> m_reachable;
-    // The round of looks for files under way; shared with the worker, which stops when it moves on.
-    std::shared_ptr<std::atomic<uint64_t>> m_reachabilityRound = std::make_shared<std::atomic<uint64_t>>(0);
     // Work handed back from a worker thread runs only while this lives.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Signal<WorkspaceField> m_changed;
+    MediaLibrary m_media;
+    ReplacementChooser m_chooser;
     RemapSession m_remap;
     Subscription m_documentChanges;
 };

@@ -71,10 +71,10 @@ private slots:
         std::filesystem::create_directories(root / "Card A");
         std::filesystem::create_directories(root / "Card B");
         drop(window.view, { url(root / "Card A") });
-        QVERIFY(window.workspace().mediaFolders().empty());
+        QVERIFY(window.workspace().media().mediaFolders().empty());
         window.view.openFile(fixture("event-export.fcpxml"));
         drop(window.view, { url(root / "Card A"), url(root / "Card B"), url(fixture("event-export.fcpxml")) });
-        QCOMPARE(window.workspace().mediaFolders().size(), size_t(2));
+        QCOMPARE(window.workspace().media().mediaFolders().size(), size_t(2));
         QVERIFY2(waitForAlert(window.view, "Media Folder"), "a folder without media says so");
     }
 

@@ -2,6 +2,8 @@
 // nothing lost, texts as they are, layout at the edges, opening, and the filters.
 
 #include "uitestsupport.h"
+#include "changessheet.h"
+#include "remapsheet.h"
 
 #include "assettablemodel.h"
 #include "assettables.h"
@@ -11,6 +13,7 @@
 #include "queuedrawer.h"
 #include "queuepaircard.h"
 #include "relinkactions.h"
+#include "remapsheet.h"
 #include "theme.h"
 #include "warningssheet.h"
 
@@ -550,6 +553,74 @@ private slots:
                 const double ratio = Theme::contrastRatio(textColour(label), cardBackground);
                 QVERIFY2(ratio >= 4.5, qPrintable(label->text() + QStringLiteral(": %1").arg(ratio)));
             }
+        }
+        QApplication::setPalette(original);
+    }
+
+    // Every label the window, the folder change and the change list show: 4.5:1 against the
+    // colour it is drawn on (the nearest widget that fills its background), in both looks.
+    // Disabled texts are exempt, as they are for people.
+    void everyLabelIsLegibleInLightAndDark_data()
+    {
+        cardTextsAreLegibleInLightAndDark_data();
+    }
+
+    void everyLabelIsLegibleInLightAndDark()
+    {
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        if (dark) {
+            QPalette palette = original;
+            palette.setColor(QPalette::Window, QColor(40, 40, 40));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, QColor(235, 235, 235));
+            palette.setColor(QPalette::Button, QColor(55, 55, 55));
+            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+            QApplication::setPalette(palette);
+        }
+        auto backgroundOf = [](const QWidget *widget) {
+            for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+                if (w->autoFillBackground() || w->isWindow())
+                    return w->palette().color(w->backgroundRole());
+            }
+            return widget->palette().color(QPalette::Window);
+        };
+        auto check = [&](QWidget *root, const char *where) {
+            int measured = 0;
+            for (QLabel *label : root->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(root) || !label->isEnabled() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+                    continue;
+                const QColor text = label->palette().color(label->foregroundRole());
+                const double ratio = Theme::contrastRatio(Theme::flattened(text, backgroundOf(label)), backgroundOf(label));
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: \u201C%2\u201D %3:1").arg(where, label->text().left(60)).arg(ratio, 0, 'f', 2)));
+                ++measured;
+            }
+            QVERIFY2(measured > 0, where);
+        };
+        {
+            Window window;
+            window.view.openFile(fixture("offline-shoot.fcpxml"));
+            check(&window.view, "window");
+            window.workspace().openRemap();
+            RemapSheet *remap = nullptr;
+            for (int i = 0; i < 100 && !(remap = window.view.findChild<RemapSheet *>()); ++i)
+                QTest::qWait(10);
+            QVERIFY(remap);
+            window.workspace().remap().setTo("/nowhere");
+            QTRY_VERIFY(window.workspace().remapRequest()->preview);
+            check(remap, "Change Media Folder");
+            remap->reject();
+        }
+        {
+            Window window;
+            window.view.openFile(fixture("compound-multicam.fcpxml"));
+            window.workspace().tryAddToQueue(window.asset("a3"), window.asset("e3"));
+            child(&window.view, "executeQueueButton")->click();
+            QVERIFY(waitForAlert(window.view, "Relink Complete"));
+            window.workspace().setShowChanges(true);
+            QTRY_VERIFY(window.view.changesSheet());
+            check(window.view.changesSheet(), "Changes");
         }
         QApplication::setPalette(original);
     }

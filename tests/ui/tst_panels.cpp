@@ -201,10 +201,10 @@ private slots:
             }
         }
         QTRY_VERIFY(window.view.chooserSheet());
-        QCOMPARE(window.workspace().chooserTarget(), std::optional<std::string>("r11"));
+        QCOMPARE(window.workspace().chooser().target(), std::optional<std::string>("r11"));
         QTest::keyClick(window.view.chooserSheet(), Qt::Key_Escape);
         QTRY_VERIFY(!window.view.chooserSheet());
-        QVERIFY(!window.workspace().chooserTarget());
+        QVERIFY(!window.workspace().chooser().target());
     }
 
     void headingBarFollowsTheDocument()
@@ -347,8 +347,8 @@ private slots:
         writeBytes(std::filesystem::path(root) / "Cut.fcpxml", xml);
         Window window;
         window.view.openFile(std::filesystem::path(root) / "Cut.fcpxml");
-        window.workspace().addMediaFolder(std::filesystem::path(root) / "Card");
-        QTRY_COMPARE(window.workspace().mediaFiles().size(), size_t(1));
+        window.workspace().media().addMediaFolder(std::filesystem::path(root) / "Card");
+        QTRY_COMPARE(window.workspace().media().mediaFiles().size(), size_t(1));
         window.services.holdBackground = true;
         window.workspace().openChooser("p");
         QTRY_VERIFY(window.view.chooserSheet());
@@ -622,7 +622,7 @@ private slots:
         auto *bar = child<QWidget>(&window.view, "mediaScanBar");
         QVERIFY(bar && !bar->isVisibleTo(&window.view));
         window.services.holdBackground = true;
-        window.workspace().addMediaFolder(media);
+        window.workspace().media().addMediaFolder(media);
         QVERIFY(bar->isVisibleTo(&window.view));
         QCOMPARE(child<ElidedLabel>(&window.view, "mediaScanText")->fullText(), QStringLiteral("Looking for media in \u201CCard A\u201D\u2026"));
         QTest::mouseClick(child(&window.view, "cancelMediaScanButton"), Qt::LeftButton);
@@ -632,7 +632,7 @@ private slots:
         QCOMPARE(panel->eventTable()->model()->rowCount(), 0);
 
         window.services.holdBackground = false;
-        window.workspace().addMediaFolder(media);
+        window.workspace().media().addMediaFolder(media);
         QAbstractItemModel *events = panel->eventTable()->model();
         QCOMPARE(events->rowCount(), 1);
         QCOMPARE(events->index(0, 1).data(AssetTableModel::UsedInRole).toString(), QStringLiteral("on disk \u00B7 Card A"));
@@ -670,11 +670,12 @@ private slots:
         QVERIFY(files->isVisibleTo(sheet));
         QCOMPARE(files->topLevelItemCount(), 2);
         QTreeWidgetItem *standIn = files->topLevelItem(0);
-        QCOMPARE(standIn->text(0), QStringLiteral("A001C003.mov"));
-        QCOMPARE(standIn->text(1), QFileInfo(moved.path()).fileName());
-        QVERIFY(standIn->text(2).startsWith("Does not fit: cannot be read as media"));
-        QVERIFY(standIn->toolTip(0).contains(QStringLiteral("Was: /Volumes/Gone/A001C003.mov")));
-        QCOMPARE(files->topLevelItem(1)->text(2), QStringLiteral("Not there"));
+        QCOMPARE(standIn->text(1), QStringLiteral("A001C003.mov"));
+        QCOMPARE(standIn->text(2), QFileInfo(moved.path()).fileName());
+        QVERIFY(standIn->text(3).startsWith("Does not fit: cannot be read as media"));
+        QVERIFY(standIn->toolTip(1).contains(QStringLiteral("Was: /Volumes/Gone/A001C003.mov")));
+        QCOMPARE(standIn->checkState(0), Qt::Unchecked);
+        QCOMPARE(files->topLevelItem(1)->text(3), QStringLiteral("Not there"));
         QVERIFY(!(files->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable));
         QVERIFY(child<QLabel>(sheet, "remapDetail")->text().endsWith("Tick it to change it anyway."));
         QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
@@ -683,7 +684,8 @@ private slots:
         files->setCurrentItem(standIn);
         QTest::keyClick(files, Qt::Key_Space);
         QTRY_VERIFY(window.workspace().remapRequest()->preview->sources[0].isAccepted);
-        QVERIFY(files->topLevelItem(0)->text(2).startsWith("Changes anyway: "));
+        QVERIFY(files->topLevelItem(0)->text(3).startsWith("Changes anyway: "));
+        QCOMPARE(files->topLevelItem(0)->checkState(0), Qt::Checked);
         QVERIFY(child(sheet, "remapChangeButton")->isEnabled());
         QVERIFY(child(sheet, "remapAllowMissing")->isEnabled());
         QTest::mouseClick(child(sheet, "remapChangeButton"), Qt::LeftButton);

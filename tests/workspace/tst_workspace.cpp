@@ -153,11 +153,11 @@ TEST_F(WorkspaceTest, AutoMatchQueuesSurePairsAndLeavesTheRestForAChoice)
 
     // The chooser lists the target's candidates; the one picked is queued and the mark goes.
     workspace.openChooser("r11");
-    ASSERT_EQ(workspace.chooserTarget(), "r11");
-    ASSERT_EQ(workspace.chooserCandidates().size(), 1u);
-    EXPECT_EQ(workspace.chooserCandidates()[0].asset.id(), "r22");
+    ASSERT_EQ(workspace.chooser().target(), "r11");
+    ASSERT_EQ(workspace.chooser().candidates().size(), 1u);
+    EXPECT_EQ(workspace.chooser().candidates()[0].asset.id(), "r22");
     workspace.chooseReplacement("r22");
-    EXPECT_FALSE(workspace.chooserTarget());
+    EXPECT_FALSE(workspace.chooser().target());
     EXPECT_EQ(queued(workspace).back(), (std::pair<std::string, std::string>("r11", "r22")));
     EXPECT_FALSE(workspace.needsChoice("r11"));
 
@@ -165,10 +165,10 @@ TEST_F(WorkspaceTest, AutoMatchQueuesSurePairsAndLeavesTheRestForAChoice)
     workspace.setSelectedProjectIDs({ "r13" });
     EXPECT_TRUE(workspace.canChooseReplacement());
     workspace.openChooser();
-    EXPECT_EQ(workspace.chooserTarget(), "r13");
-    EXPECT_TRUE(workspace.chooserCandidates().empty()) << "no event clip at a compatible rate has its name";
+    EXPECT_EQ(workspace.chooser().target(), "r13");
+    EXPECT_TRUE(workspace.chooser().candidates().empty()) << "no event clip at a compatible rate has its name";
     workspace.closeChooser();
-    EXPECT_FALSE(workspace.chooserTarget());
+    EXPECT_FALSE(workspace.chooser().target());
 }
 
 // The chooser says why a clip of the target's name is not offered.
@@ -176,10 +176,10 @@ TEST_F(WorkspaceTest, TheChooserSaysWhyASameNamedClipIsLeftOut)
 {
     load();
     workspace.openChooser("r11");
-    EXPECT_EQ(workspace.chooserLeftOut(),
+    EXPECT_EQ(workspace.chooser().leftOut(),
               std::vector<std::string> { "\u201CA001C004.MXF\u201D has the name, but its 23.98 fps cannot take the place of 25.00 fps." });
     workspace.openChooser("r10");
-    EXPECT_TRUE(workspace.chooserLeftOut().empty());
+    EXPECT_TRUE(workspace.chooser().leftOut().empty());
 }
 
 TEST_F(WorkspaceTest, AutoMatchThatFindsNothingSaysWhy)
@@ -275,7 +275,7 @@ TEST_F(WorkspaceTest, OrdersTheTables)
     EXPECT_TRUE(workspace.projectSortOrder().empty());
     EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p2", "p3", "p1" })) << "offline first";
     std::filesystem::remove(folder.path() / "b.mov");
-    workspace.checkReachability();
+    workspace.media().checkReachability();
     EXPECT_EQ(ids(workspace.sortedProjectAssets()), (std::vector<std::string> { "p1", "p2", "p3" })) << "follows the file system";
 }
 

@@ -43,18 +43,18 @@ protected:
 TEST_F(WorkspaceMediaTest, FilesOfAFolderAreReplacements)
 {
     MediaFiles &media = standardMedia();
-    workspace.addMediaFolder(media / "Card A");
-    workspace.addMediaFolder(media / "Sound");
-    EXPECT_FALSE(workspace.mediaScan());
+    workspace.media().addMediaFolder(media / "Card A");
+    workspace.media().addMediaFolder(media / "Sound");
+    EXPECT_FALSE(workspace.media().mediaScan());
     const std::string camera = (media / "Card A/A001C003.mov").string();
     EXPECT_EQ(browserIDs(), (std::vector<std::string> { camera, (media / "Card A/Drop Frame 2997.mov").string(),
                                                         (media / "Sound/Sc\u00e8ne 1.wav").string() }));
-    EXPECT_EQ(workspace.mediaFolders().size(), 2u);
-    EXPECT_EQ(workspace.isReachable(workspace.mediaFiles().front()), std::optional(true));
+    EXPECT_EQ(workspace.media().mediaFolders().size(), 2u);
+    EXPECT_EQ(workspace.media().isReachable(workspace.media().mediaFiles().front()), std::optional(true));
 
     workspace.openChooser("r2");
-    ASSERT_FALSE(workspace.chooserCandidates().empty());
-    EXPECT_EQ(workspace.chooserCandidates().front().asset.id(), camera);
+    ASSERT_FALSE(workspace.chooser().candidates().empty());
+    EXPECT_EQ(workspace.chooser().candidates().front().asset.id(), camera);
     workspace.closeChooser();
 
     workspace.addSuggestedMatches();
@@ -68,11 +68,11 @@ TEST_F(WorkspaceMediaTest, FilesOfAFolderAreReplacements)
     // Scanned again, a folder replaces what it gave, and so does the folder that holds it, or the
     // same folder by another path: each file is listed once. Pairing by hand works as with event
     // clips.
-    workspace.addMediaFolder(media / "Card A");
-    EXPECT_EQ(workspace.mediaFiles().size(), 3u);
-    workspace.addMediaFolder(media / "Card A/../Card A");
-    workspace.addMediaFolder(media.folder());
-    EXPECT_EQ(std::count_if(workspace.mediaFiles().begin(), workspace.mediaFiles().end(),
+    workspace.media().addMediaFolder(media / "Card A");
+    EXPECT_EQ(workspace.media().mediaFiles().size(), 3u);
+    workspace.media().addMediaFolder(media / "Card A/../Card A");
+    workspace.media().addMediaFolder(media.folder());
+    EXPECT_EQ(std::count_if(workspace.media().mediaFiles().begin(), workspace.media().mediaFiles().end(),
                             [&camera](const MediaAsset &file) { return file.id() == camera; }),
               1);
     workspace.setSelectedProjectIDs({ "r3" });
@@ -92,51 +92,51 @@ TEST_F(WorkspaceMediaTest, ScanRunsOffTheInterfaceThreadAndCanBeCancelled)
 {
     MediaFiles &media = standardMedia();
     services.holdBackground = true;
-    workspace.addMediaFolder(media.folder());
-    ASSERT_TRUE(workspace.mediaScan());
-    EXPECT_EQ(workspace.mediaScan()->folder, media.folder());
-    EXPECT_TRUE(workspace.mediaFiles().empty());
+    workspace.media().addMediaFolder(media.folder());
+    ASSERT_TRUE(workspace.media().mediaScan());
+    EXPECT_EQ(workspace.media().mediaScan()->folder, media.folder());
+    EXPECT_TRUE(workspace.media().mediaFiles().empty());
     services.runBackground();
-    EXPECT_TRUE(workspace.mediaFiles().empty()) << "nothing reaches the workspace from the worker directly";
+    EXPECT_TRUE(workspace.media().mediaFiles().empty()) << "nothing reaches the workspace from the worker directly";
     ASSERT_FALSE(services.posted.empty());
     services.runPosted();
-    EXPECT_FALSE(workspace.mediaScan());
-    EXPECT_GE(workspace.mediaFiles().size(), 5u);
-    ASSERT_TRUE(workspace.mediaNotice()) << "the truncated file is named";
-    EXPECT_NE(workspace.mediaNotice()->find("could not be read"), std::string::npos);
+    EXPECT_FALSE(workspace.media().mediaScan());
+    EXPECT_GE(workspace.media().mediaFiles().size(), 5u);
+    ASSERT_TRUE(workspace.media().mediaNotice()) << "the truncated file is named";
+    EXPECT_NE(workspace.media().mediaNotice()->find("could not be read"), std::string::npos);
 
     TemporaryFolder other;
-    workspace.addMediaFolder(media / "Card B");
-    workspace.addMediaFolder(other.path());
+    workspace.media().addMediaFolder(media / "Card B");
+    workspace.media().addMediaFolder(other.path());
     services.runBackground();
-    workspace.cancelMediaScan();
+    workspace.media().cancelMediaScan();
     services.runPosted();
     services.runBackground();
-    EXPECT_FALSE(workspace.mediaScan());
+    EXPECT_FALSE(workspace.media().mediaScan());
     EXPECT_TRUE(services.background.empty()) << "folders waiting are dropped with the scan";
-    EXPECT_EQ(workspace.mediaFolders().size(), 1u);
+    EXPECT_EQ(workspace.media().mediaFolders().size(), 1u);
 
     services.holdBackground = false;
-    workspace.dismissMediaNotice();
-    workspace.addMediaFolder(other.path());
-    ASSERT_TRUE(workspace.mediaNotice());
-    EXPECT_NE(workspace.mediaNotice()->find("holds no media files"), std::string::npos);
+    workspace.media().dismissMediaNotice();
+    workspace.media().addMediaFolder(other.path());
+    ASSERT_TRUE(workspace.media().mediaNotice());
+    EXPECT_NE(workspace.media().mediaNotice()->find("holds no media files"), std::string::npos);
 }
 
 // Whether a file is there is not known before the worker has looked.
 TEST_F(WorkspaceMediaTest, ReachabilityIsLookedForOffTheInterfaceThread)
 {
-    EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(false));
+    EXPECT_EQ(workspace.media().isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(false));
     FakeServices held;
     held.holdBackground = true;
     Workspace fresh(held);
     ASSERT_TRUE(fresh.openDocument(m_folder.path() / "Shoot.fcpxml"));
     const MediaAsset camera = *fresh.fcpDoc().assetWithID("r2");
-    EXPECT_EQ(fresh.isReachable(camera), std::nullopt);
+    EXPECT_EQ(fresh.media().isReachable(camera), std::nullopt);
     held.runBackground();
-    EXPECT_EQ(fresh.isReachable(camera), std::nullopt);
+    EXPECT_EQ(fresh.media().isReachable(camera), std::nullopt);
     held.runPosted();
-    EXPECT_EQ(fresh.isReachable(camera), std::optional(false));
+    EXPECT_EQ(fresh.media().isReachable(camera), std::optional(false));
 }
 
 // "Change Media Folder…": proposes the folder the offline media share, previews, checks each
@@ -167,7 +167,7 @@ TEST_F(WorkspaceMediaTest, ChangeMediaFolder)
     EXPECT_TRUE(workspace.hasUnsavedResult());
     EXPECT_EQ(workspace.resultMessage(), "Changed the folder of 1 media file.");
     EXPECT_EQ(workspace.relinkChanges().size(), 1u);
-    EXPECT_EQ(workspace.isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(true));
+    EXPECT_EQ(workspace.media().isReachable(*workspace.fcpDoc().assetWithID("r2")), std::optional(true));
 }
 
 // A file that fits changes without a word; one that cannot be read as media is named so; a new
@@ -224,7 +224,7 @@ TEST(WorkspaceContent, AutoMatchComparesPicturesAndSound)
     FakeServices services;
     Workspace workspace(services);
     ASSERT_TRUE(workspace.openDocument(folder.path() / "Cut.fcpxml"));
-    workspace.addMediaFolder(media / "Card");
+    workspace.media().addMediaFolder(media / "Card");
     workspace.addSuggestedMatches();
     EXPECT_TRUE(workspace.queue().empty()) << "by name alone nothing fits";
 
