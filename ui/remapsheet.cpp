@@ -259,8 +259,18 @@ void RemapSheet::fillFiles()
         item->setToolTip(3, stateText(source));
         const bool misfit = source.exists && !source.fits();
         const bool changes = source.misfits || !source.exists ? source.isChanged(request->allowMissing) : false;
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (misfit ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
-        item->setCheckState(0, changes ? Qt::Checked : Qt::Unchecked);
+        // Only a file that does not fit is the editor's to tick; for the others a mark says what
+        // happens, not a box that would look as if it could be changed.
+        if (misfit) {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, source.isAccepted ? Qt::Checked : Qt::Unchecked);
+            item->setText(0, QString());
+        } else {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setData(0, Qt::CheckStateRole, QVariant());
+            item->setText(0, changes ? QStringLiteral("\u2713") : QString());
+            item->setTextAlignment(0, Qt::AlignCenter);
+        }
         item->setToolTip(0, misfit ? QStringLiteral("Tick to change it although it does not fit")
                                    : changes ? QStringLiteral("Changes") : QStringLiteral("Keeps its old place"));
         const QColor state = !source.exists || !source.misfits ? semantic(Semantic::secondary, palette)

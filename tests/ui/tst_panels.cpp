@@ -677,6 +677,7 @@ private slots:
         QCOMPARE(standIn->checkState(0), Qt::Unchecked);
         QCOMPARE(files->topLevelItem(1)->text(3), QStringLiteral("Not there"));
         QVERIFY(!(files->topLevelItem(1)->flags() & Qt::ItemIsUserCheckable));
+        QCOMPARE(files->topLevelItem(1)->text(0), QString()); // keeps its old place: no mark
         QVERIFY(child<QLabel>(sheet, "remapDetail")->text().endsWith("Tick it to change it anyway."));
         QVERIFY(!child(sheet, "remapChangeButton")->isEnabled());
 
