@@ -39,15 +39,20 @@ void forget(const char *path)
 
 extern "C" void removeTemporariesAndEnd(int signal)
 {
-    for (auto &slot : temporaries) {
-        if (const char *path = slot.load())
-            ::unlink(path);
-    }
+    removeTemporaryFiles();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
 } // namespace
+
+void removeTemporaryFiles()
+{
+    for (auto &slot : temporaries) {
+        if (const char *path = slot.load())
+            ::unlink(path);
+    }
+}
 
 void removeTemporaryFilesOnSignals()
 {

@@ -49,6 +49,8 @@ OutputTarget outputTarget(const std::filesystem::path &path);
 // that moment before the process ends as the signal says: an interrupted run leaves nothing
 // behind. Call it once, early (a command-line program's main).
 void removeTemporaryFilesOnSignals();
+// Removes those temporary files now; safe to call from a signal handler.
+void removeTemporaryFiles();
 
 // Writes a file in one go through an AtomicFile, at the output target of path (a link is
 // followed; a folder, FIFO, device or socket is refused). Returns the reason on failure.

@@ -194,20 +194,29 @@ void FCPXMLDocument::adopt(FCPXMLDocument &&other)
     other.reset();
 }
 
-void FCPXMLDocument::load(const std::filesystem::path &path)
+void FCPXMLDocument::load(const std::filesystem::path &path, FileReading reading)
 {
     const std::string extension = asciiLower(pathExtension(path.string()));
     const std::filesystem::path file = (extension == "fcpxmld" || extension == "fcpmld") ? path / "Info.fcpxml" : path;
-    loadData(readWholeFile(file));
+    if (reading == FileReading::copied) {
+        loadData(readWholeFile(file));
+        return;
+    }
+    std::string problem;
+    std::optional<XmlBytes> bytes = XmlBytes::mapFile(file, problem);
+    if (!bytes)
+        throw FileReadError("Could not read \u201C" + file.string() + "\u201D: " + problem + ".");
+    parse(std::move(*bytes));
+    useProject(0);
 }
 
 void FCPXMLDocument::loadData(std::string data)
 {
-    parse(std::move(data));
+    parse(XmlBytes(std::move(data)));
     useProject(0);
 }
 
-void FCPXMLDocument::parse(std::string data)
+void FCPXMLDocument::parse(XmlBytes data)
 {
     XmlParseError parseError;
     std::shared_ptr<XmlTree> tree = XmlTree::parse(std::move(data), &parseError);
@@ -258,6 +267,7 @@ void FCPXMLDocument::parse(std::string data)
     m_changed.notify(DocumentField::projects);
     m_resources = resources;
     m_hasEventClips = hasEventClips;
+    tree->releaseBytes();
 }
 
 void FCPXMLDocument::useProject(size_t index)
@@ -281,7 +291,7 @@ void FCPXMLDocument::selectProject(size_t index)
     if (!m_projects[index].firstChild("sequence"))
         throw FCPXMLError::noSequence();
     if (m_xmlDoc->isModified())
-        parse(m_xmlDoc->originalBytes());
+        parse(XmlBytes(std::string(m_xmlDoc->originalBytes())));
     useProject(index);
 }
 
@@ -394,6 +404,8 @@ void FCPXMLDocument::extract()
         assets.emplace_back(std::move(fields));
     }
     setAssets(std::move(assets));
+    // Mapped bytes read for the assets are handed back; the walk below reads others.
+    m_xmlDoc->releaseBytes();
 
     // What the timeline uses, also through compound and multicam clips; the media of a `clip`
     // sits on its inner `video` and `audio` elements, which count too.
@@ -404,6 +416,7 @@ void FCPXMLDocument::extract()
     for (const auto &[id, uses] : m_reach.uses())
         used.insert(id);
     setUsedAssetIDs(std::move(used));
+    m_xmlDoc->releaseBytes();
 }
 
 void FCPXMLDocument::refreshSources()

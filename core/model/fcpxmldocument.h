@@ -67,10 +67,14 @@ public:
     // True when there are assets but the export carries no event clips.
     bool needsWorkflowGuide() const;
 
+    // How load reads a file: copied into memory the document owns (the window, which keeps a
+    // document open while files change on disk), or mapped (a run that reads the file once and
+    // ends: no private copy of its bytes; XmlBytes says what that costs).
+    enum class FileReading { copied, mapped };
     // Loads a .fcpxml file, or the Info.fcpxml of a .fcpxmld/.fcpmld bundle. Throws
     // FileReadError when the file cannot be read, FCPXMLError when it is refused. The caller
     // resets first: a load never clears earlier state by itself.
-    void load(const std::filesystem::path &path);
+    void load(const std::filesystem::path &path, FileReading reading = FileReading::copied);
     // Loads the bytes of an FCPXML file; throws FCPXMLError.
     void loadData(std::string data);
     // Back to the empty state of a new document.
@@ -107,7 +111,7 @@ private:
     void setProjectName(std::string name);
     void setUsedAssetIDs(std::unordered_set<std::string> ids);
     void setIsEventXML(bool isEventXML);
-    void parse(std::string data);
+    void parse(XmlBytes data);
     void useProject(size_t index);
     void extract();
 

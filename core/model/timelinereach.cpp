@@ -80,7 +80,11 @@ TimelineReach::TimelineReach(const XmlElement &sequence, const XmlElement &resou
         }
         std::string_view lastRef;
         ByRef *last = nullptr;
+        size_t walked = 0;
         root.forEachDescendant([&](const XmlElement &element) {
+            // A large timeline's mapped bytes are handed back behind the walk (XmlBytes).
+            if (++walked % 8192 == 0)
+                m_tree->releaseBytesBefore(element);
             const std::string_view name = element.name();
             if (name == "ref-clip" || name == "mc-clip") {
                 const auto ref = element.attribute("ref");

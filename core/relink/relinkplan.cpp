@@ -93,12 +93,17 @@ public:
             }
         }
         if (m_document.xmlDoc() && m_document.sequence()) {
+            // Each step reads uses all over a large file: mapped bytes it read are handed back
+            // before the next (XmlTree::releaseBytes).
             collectUses();
+            m_document.xmlDoc()->releaseBytes();
             movePairs();
             planFileAssets();
             planValues();
+            m_document.xmlDoc()->releaseBytes();
             judgeCoverage();
             describeChanges();
+            m_document.xmlDoc()->releaseBytes();
         }
     }
 

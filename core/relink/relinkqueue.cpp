@@ -59,6 +59,7 @@ RelinkRun runRelink(FCPXMLDocument &document, std::vector<MatchPair> pairs, cons
     // The tree holds the values now; on a large timeline a second copy would weigh a tenth of
     // the file while it is written.
     std::vector<PlannedValue>().swap(run.plan.values);
+    document.xmlDoc()->releaseBytes();
     run.isWritten = true;
     run.count = run.plan.count;
     run.changes = std::move(run.plan.changes);

@@ -252,32 +252,32 @@ struct XmlTree::Impl
     }
 };
 
-XmlTree::XmlTree(std::string bytes) : m_original(std::move(bytes)), m_impl(std::make_unique<Impl>())
+XmlTree::XmlTree(XmlBytes bytes) : m_original(std::move(bytes)), m_impl(std::make_unique<Impl>())
 {
-    m_impl->data = m_original.data();
-    m_impl->end = m_original.data() + m_original.size();
+    m_impl->data = m_original.view().data();
+    m_impl->end = m_original.view().data() + m_original.view().size();
 }
 
 XmlTree::~XmlTree() = default;
 
-std::shared_ptr<XmlTree> XmlTree::parse(std::string bytes, XmlParseError *error)
+std::shared_ptr<XmlTree> XmlTree::parse(XmlBytes bytes, XmlParseError *error)
 {
     auto fail = [error](XmlParseError e) {
         if (error)
             *error = std::move(e);
         return nullptr;
     };
-    if (auto e = checkEncoding(bytes))
+    if (auto e = checkEncoding(bytes.view()))
         return fail(*e);
-    if (bytes.size() >= std::numeric_limits<uint32_t>::max())
+    if (bytes.view().size() >= std::numeric_limits<uint32_t>::max())
         return fail(makeParseError(1, 1, "the file is 4 GiB or larger, more than an FCPXML file can be"));
 
     std::shared_ptr<XmlTree> tree(new XmlTree(std::move(bytes)));
     std::vector<XmlNode> &nodes = tree->m_impl->nodes;
     // Exports hold one element for every 150 to 400 bytes: room for one every 100 rarely grows
     // (a growth or a shrink would hold two copies at once).
-    nodes.reserve(tree->m_original.size() / 100 + 16);
-    if (auto e = checkWellFormed(tree->m_original, &nodes))
+    nodes.reserve(tree->m_original.view().size() / 100 + 16);
+    if (auto e = checkWellFormed(tree->m_original.view(), &nodes))
         return fail(*e);
     return tree;
 }
@@ -299,6 +299,12 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
         return;
     visit(top);
     top.forEachDescendant(visit);
+}
+
+void XmlTree::releaseBytesBefore(const XmlElement &element) const
+{
+    if (element && element.m_tree.get() == this)
+        m_original.release(0, m_impl->nodes[element.m_index].nameOffset);
 }
 
 bool XmlTree::isModified() const
@@ -351,13 +357,20 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
         return a.order < b.order;
     });
 
-    const std::string_view original = m_original;
+    const std::string_view original = m_original.view();
     size_t copied = 0;
+    // Mapped bytes handed on are handed back behind, a few megabytes at a time.
+    constexpr size_t releaseStep = size_t(4) << 20;
+    size_t released = 0;
     for (const Splice &splice : splices) {
         // Changes inside a removed element go with it.
         if (splice.offset < copied)
             continue;
         sink(original.substr(copied, splice.offset - copied));
+        if (splice.offset >= released + releaseStep) {
+            m_original.release(released, splice.offset);
+            released = splice.offset;
+        }
         if (splice.insertion || splice.value == &nothing) {
             sink(*splice.value);
         } else {
@@ -371,18 +384,22 @@ void XmlTree::serialise(const std::function<void(std::string_view)> &sink) const
         }
         copied = splice.offset + splice.replacedLength;
     }
-    sink(original.substr(copied));
+    for (size_t at = copied; at < original.size(); at += releaseStep) {
+        sink(original.substr(at, releaseStep));
+        m_original.release(released, at + releaseStep);
+        released = at + releaseStep;
+    }
 }
 
 std::string XmlTree::serialise() const
 {
     if (!isModified())
-        return m_original;
+        return std::string(m_original.view());
     std::string out;
     size_t added = 64 * (m_impl->edits.size() + m_impl->addedCount);
     for (const auto &[element, i] : m_impl->inserted)
         added += i.text().size();
-    out.reserve(m_original.size() + added);
+    out.reserve(m_original.view().size() + added);
     serialise([&out](std::string_view piece) { out.append(piece); });
     return out;
 }

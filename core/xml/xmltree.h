@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmlbytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -133,7 +135,11 @@ public:
     // Parses UTF-8 XML (with or without a byte-order mark) in one pass that checks and indexes.
     // Input that is not well-formed, that declares or is in another encoding, or that is 4 GiB
     // or larger gives an error and no tree.
-    static std::shared_ptr<XmlTree> parse(std::string bytes, XmlParseError *error);
+    static std::shared_ptr<XmlTree> parse(XmlBytes bytes, XmlParseError *error);
+    static std::shared_ptr<XmlTree> parse(std::string bytes, XmlParseError *error)
+    {
+        return parse(XmlBytes(std::move(bytes)), error);
+    }
 
     ~XmlTree();
     XmlTree(const XmlTree &) = delete;
@@ -146,7 +152,13 @@ public:
     // The element numbered position in document order (XmlElement::position()); null past the last.
     XmlElement elementAt(uint32_t position);
 
-    const std::string &originalBytes() const { return m_original; }
+    std::string_view originalBytes() const { return m_original.view(); }
+    // Hands the pages of mapped bytes back (XmlBytes::release) between the steps of a run: what
+    // is read later is read again from the system's cache. Nothing for bytes the tree owns.
+    void releaseBytes() const { m_original.release(0, m_original.view().size()); }
+    // The same for the bytes before an element's tag: a walk in document order hands back what
+    // it has passed.
+    void releaseBytesBefore(const XmlElement &element) const;
     bool isModified() const;
     // Counts the changes made since the load: indexes built over current values compare it.
     uint64_t revision() const;
@@ -160,9 +172,9 @@ public:
 private:
     friend class XmlElement;
     struct Impl;
-    explicit XmlTree(std::string bytes);
+    explicit XmlTree(XmlBytes bytes);
 
-    std::string m_original;
+    XmlBytes m_original;
     std::unique_ptr<Impl> m_impl;
 };
 

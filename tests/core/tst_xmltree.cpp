@@ -3,6 +3,8 @@
 #include "xmlcheck.h"
 #include "xmltree.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -435,4 +437,46 @@ TEST(WellFormedness, AgreesWithExpatOnMutatedDocuments)
     }
     EXPECT_EQ(disagreements, 0);
     EXPECT_GT(refused, 1000) << "the mutations reach the refusals";
+}
+
+// Mapped bytes give what copied ones give: the same tree, the same bytes back with a change
+// spliced in, also after their pages were handed back between steps and while they are written
+// (a file of several of the writer's steps).
+TEST(XmlTree, MappedBytesReadAndWriteAsCopiedOnes)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<fcpxml version=\"1.11\">\n";
+    for (int i = 0; text.size() < (size_t(9) << 20); ++i)
+        text += "  <clip name=\"Clip " + std::to_string(i) + " &amp; more\" offset=\"" + std::to_string(i) + "s\"/>\n";
+    text += "</fcpxml>\n";
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "Large.fcpxml";
+    writeFile(file, text);
+
+    std::string problem;
+    std::optional<XmlBytes> bytes = XmlBytes::mapFile(file, problem);
+    ASSERT_TRUE(bytes) << problem;
+    EXPECT_TRUE(bytes->isMapped());
+    XmlParseError error;
+    const auto mapped = XmlTree::parse(std::move(*bytes), &error);
+    const auto copied = XmlTree::parse(text, &error);
+    ASSERT_TRUE(mapped && copied) << error.message;
+    mapped->releaseBytes();
+    for (const auto &tree : { mapped, copied }) {
+        XmlElement last = tree->root().children("clip").back();
+        EXPECT_EQ(last.attribute("name").value_or("").substr(0, 5), "Clip ");
+        ASSERT_TRUE(last.setAttribute("offset", "1/2s"));
+    }
+    mapped->releaseBytes();
+    std::string written;
+    mapped->serialise([&written](std::string_view piece) { written.append(piece); });
+    EXPECT_TRUE(written == copied->serialise()) << "spliced alike";
+    EXPECT_NE(written.find("offset=\"1/2s\""), std::string::npos);
+
+    EXPECT_FALSE(XmlBytes::mapFile(folder.path(), problem));
+    EXPECT_EQ(problem, std::strerror(EISDIR));
+    EXPECT_FALSE(XmlBytes::mapFile(folder.path() / "Gone.fcpxml", problem));
+    writeFile(folder.path() / "Empty.fcpxml", "");
+    const auto empty = XmlBytes::mapFile(folder.path() / "Empty.fcpxml", problem);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->view().empty());
 }
