@@ -202,10 +202,14 @@ void FCPXMLDocument::load(const std::filesystem::path &path, FileReading reading
         loadData(readWholeFile(file));
         return;
     }
+    // A file that cannot be mapped (a pipe, a file system without mappings) is read as usual,
+    // which names the reason when it cannot be read at all.
     std::string problem;
     std::optional<XmlBytes> bytes = XmlBytes::mapFile(file, problem);
-    if (!bytes)
-        throw FileReadError("Could not read \u201C" + file.string() + "\u201D: " + problem + ".");
+    if (!bytes) {
+        loadData(readWholeFile(file));
+        return;
+    }
     parse(std::move(*bytes));
     useProject(0);
 }
