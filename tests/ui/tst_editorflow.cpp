@@ -33,6 +33,22 @@
 using namespace Quorvane;
 using namespace Quorvane::Test;
 
+namespace {
+
+// The dark look's colours, for a test of legibility in both looks.
+QPalette darkPalette(QPalette palette)
+{
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    palette.setColor(QPalette::Base, QColor(30, 30, 30));
+    palette.setColor(QPalette::Text, QColor(235, 235, 235));
+    palette.setColor(QPalette::Button, QColor(55, 55, 55));
+    palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    return palette;
+}
+
+} // namespace
+
 class tst_EditorFlow : public QObject
 {
     Q_OBJECT
@@ -518,16 +534,8 @@ private slots:
     {
         QFETCH(bool, dark);
         const QPalette original = QApplication::palette();
-        if (dark) {
-            QPalette palette = original;
-            palette.setColor(QPalette::Window, QColor(40, 40, 40));
-            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
-            palette.setColor(QPalette::Base, QColor(30, 30, 30));
-            palette.setColor(QPalette::Text, QColor(235, 235, 235));
-            palette.setColor(QPalette::Button, QColor(55, 55, 55));
-            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette(original));
         {
             Window window;
             window.view.openFile(fixture("event-export.fcpxml"));
@@ -569,16 +577,8 @@ private slots:
     {
         QFETCH(bool, dark);
         const QPalette original = QApplication::palette();
-        if (dark) {
-            QPalette palette = original;
-            palette.setColor(QPalette::Window, QColor(40, 40, 40));
-            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
-            palette.setColor(QPalette::Base, QColor(30, 30, 30));
-            palette.setColor(QPalette::Text, QColor(235, 235, 235));
-            palette.setColor(QPalette::Button, QColor(55, 55, 55));
-            palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette(original));
         auto backgroundOf = [](const QWidget *widget) {
             for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
                 if (w->autoFillBackground() || w->isWindow())
