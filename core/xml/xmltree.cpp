@@ -303,8 +303,14 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 void XmlTree::releaseBytesBefore(const XmlElement &element) const
 {
-    if (element && element.m_tree.get() == this)
-        m_original.release(0, m_impl->nodes[element.m_index].nameOffset);
+    if (!element || element.m_tree.get() != this)
+        return;
+    // From where the last call stopped: a walk hands back each stretch once.
+    const size_t offset = m_impl->nodes[element.m_index].nameOffset;
+    if (offset > m_releasedBefore) {
+        m_original.release(m_releasedBefore, offset);
+        m_releasedBefore = offset;
+    }
 }
 
 bool XmlTree::isModified() const

@@ -155,9 +155,13 @@ public:
     std::string_view originalBytes() const { return m_original.view(); }
     // Hands the pages of mapped bytes back (XmlBytes::release) between the steps of a run: what
     // is read later is read again from the system's cache. Nothing for bytes the tree owns.
-    void releaseBytes() const { m_original.release(0, m_original.view().size()); }
+    void releaseBytes() const
+    {
+        m_original.release(0, m_original.view().size());
+        m_releasedBefore = 0;
+    }
     // The same for the bytes before an element's tag: a walk in document order hands back what
-    // it has passed.
+    // it has passed (each stretch once, until releaseBytes starts again).
     void releaseBytesBefore(const XmlElement &element) const;
     bool isModified() const;
     // Counts the changes made since the load: indexes built over current values compare it.
@@ -175,6 +179,7 @@ private:
     explicit XmlTree(XmlBytes bytes);
 
     XmlBytes m_original;
+    mutable size_t m_releasedBefore = 0;
     std::unique_ptr<Impl> m_impl;
 };
 
