@@ -153,11 +153,15 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     size_t clips = 0, added = 0, moved = 0;
     for (const RelinkChange &change : m_workspace.relinkChanges())
         ++(change.element == "asset" ? added : change.element == "media-rep" ? moved : clips);
-    QString counts = QStringLiteral("%1 elements point at new media").arg(clips);
+    // Each kind of change that happened, counted; a folder change alone points no element anew.
+    QStringList parts;
+    if (clips > 0 || (added == 0 && moved == 0))
+        parts << QStringLiteral("%1 %2 at new media").arg(clips).arg(clips == 1 ? "element points" : "elements point");
     if (added > 0)
-        counts += QStringLiteral(", %1 new %2 added for files on disk").arg(added).arg(added == 1 ? "clip" : "clips");
+        parts << QStringLiteral("%1 new %2 added for files on disk").arg(added).arg(added == 1 ? "clip" : "clips");
     if (moved > 0)
-        counts += QStringLiteral(", %1 media %2 looked for in a new folder").arg(moved).arg(moved == 1 ? "file" : "files");
+        parts << QStringLiteral("%1 media %2 looked for in a new folder").arg(moved).arg(moved == 1 ? "file" : "files");
+    const QString counts = parts.join(", ");
     QLabel *summary = makeLabel(counts + QStringLiteral(", since the file was opened. Starts are "
                                                "timecode at each media's rate; a tooltip has the exact value."),
                                 Theme::font(TextStyle::body), this);

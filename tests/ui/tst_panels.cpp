@@ -5,6 +5,7 @@
 #include "assettablemodel.h"
 #include "assettables.h"
 #include "assettableview.h"
+#include "changessheet.h"
 #include "choosersheet.h"
 #include "theme.h"
 #include "headingbar.h"
@@ -693,6 +694,10 @@ private slots:
         QVERIFY(!window.workspace().remapRequest());
         QVERIFY(window.workspace().hasUnsavedResult());
         QVERIFY(waitForAlert(window.view, "Relink Complete"));
+        // The change list counts what happened: a folder change points no element anew.
+        window.workspace().setShowChanges(true);
+        QTRY_VERIFY(window.view.changesSheet());
+        QVERIFY(child<QLabel>(window.view.changesSheet(), "changesSummary")->text().startsWith("1 media file looked for in a new folder, since"));
     }
 };
 
