@@ -51,10 +51,11 @@ std::vector<std::string> remapMisfits(const FCPXMLDocument &document, const Medi
         misfits.push_back("is " + sizeText(*file.width(), *file.height()) + ", its clips need "
                           + sizeText(*asset.width(), *asset.height()));
 
-    const auto span = usedSpanOf(document, asset);
+    const std::vector<MediaRange> ranges = useRanges(document, asset.id());
+    const auto span = usedSpanOf(document, asset, ranges);
     const auto extent = mediaExtentOf(file);
     if (span && extent) {
-        const UseCoverage coverage = coverageOf(useRanges(document, asset.id()), *extent, ExactTime());
+        const UseCoverage coverage = coverageOf(ranges, *extent, ExactTime());
         if (coverage.outside > 0) {
             const auto holds = timecodeRangeText({ extent->first, extent->end }, span->frameDuration, span->isDropFrame);
             const auto uses = timecodeRangeText(span->range, span->frameDuration, span->isDropFrame);

@@ -33,7 +33,11 @@ std::optional<ExactTime> projectFrameDuration(const FCPXMLDocument &document)
 
 std::optional<UsedSpan> usedSpanOf(const FCPXMLDocument &document, const MediaAsset &asset)
 {
-    const std::vector<MediaRange> ranges = useRanges(document, asset.id());
+    return usedSpanOf(document, asset, useRanges(document, asset.id()));
+}
+
+std::optional<UsedSpan> usedSpanOf(const FCPXMLDocument &document, const MediaAsset &asset, const std::vector<MediaRange> &ranges)
+{
     auto rate = asset.frameDurationTime();
     if (!rate || !(ExactTime() < *rate))
         rate = projectFrameDuration(document);

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Quorvane {
 
@@ -18,6 +19,8 @@ struct UsedSpan
     bool isDropFrame = false;
 };
 std::optional<UsedSpan> usedSpanOf(const FCPXMLDocument &document, const MediaAsset &asset);
+// The same from the asset's use ranges (useRanges) the caller has already.
+std::optional<UsedSpan> usedSpanOf(const FCPXMLDocument &document, const MediaAsset &asset, const std::vector<MediaRange> &ranges);
 
 // "10:00:00:00–10:00:20:00" for a stretch of media at a rate; nullopt when it cannot be written.
 std::optional<std::string> timecodeRangeText(const MediaRange &range, const ExactTime &frameDuration, bool dropFrame);
