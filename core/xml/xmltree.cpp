@@ -303,7 +303,7 @@ void XmlTree::forEachElement(const std::function<void(const XmlElement &)> &visi
 
 void XmlTree::releaseBytesBefore(const XmlElement &element) const
 {
-    if (!element || element.m_tree.get() != this)
+    if (!m_original.isMapped() || !element || element.m_tree.get() != this)
         return;
     // From where the last call stopped: a walk hands back each stretch once.
     const size_t offset = m_impl->nodes[element.m_index].nameOffset;

@@ -157,6 +157,8 @@ public:
     // is read later is read again from the system's cache. Nothing for bytes the tree owns.
     void releaseBytes() const
     {
+        if (!m_original.isMapped())
+            return; // owned bytes: nothing to hand back, and no state written
         m_original.release(0, m_original.view().size());
         m_releasedBefore = 0;
     }
