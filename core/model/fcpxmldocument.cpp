@@ -198,25 +198,21 @@ void FCPXMLDocument::load(const std::filesystem::path &path, FileReading reading
 {
     const std::string extension = asciiLower(pathExtension(path.string()));
     const std::filesystem::path file = (extension == "fcpxmld" || extension == "fcpmld") ? path / "Info.fcpxml" : path;
-    if (reading == FileReading::copied) {
-        loadData(readWholeFile(file));
-        return;
-    }
     // A file that cannot be mapped (a pipe, a file system without mappings) is read as usual,
     // which names the reason when it cannot be read at all.
     std::string problem;
-    std::optional<XmlBytes> bytes = XmlBytes::mapFile(file, problem);
-    if (!bytes) {
-        loadData(readWholeFile(file));
-        return;
-    }
-    parse(std::move(*bytes));
-    useProject(0);
+    std::optional<XmlBytes> mapped = reading == FileReading::mapped ? XmlBytes::mapFile(file, problem) : std::nullopt;
+    loadBytes(mapped ? std::move(*mapped) : XmlBytes(readWholeFile(file)));
 }
 
 void FCPXMLDocument::loadData(std::string data)
 {
-    parse(XmlBytes(std::move(data)));
+    loadBytes(XmlBytes(std::move(data)));
+}
+
+void FCPXMLDocument::loadBytes(XmlBytes bytes)
+{
+    parse(std::move(bytes));
     useProject(0);
 }
 
@@ -479,7 +475,7 @@ std::optional<std::string> FCPXMLDocument::sequenceTimecode(const std::string &p
     const auto time = offset && tcStart ? offset->plus(*tcStart) : std::nullopt;
     if (!rate || !time)
         return std::nullopt;
-    return timecodeText(*time, *rate, m_sequence.attribute("tcFormat") == std::optional<std::string_view>("DF"));
+    return timecodeText(*time, *rate, countsInDropFrame(m_sequence));
 }
 
 std::optional<std::string> FCPXMLDocument::timecodeOffsetText(const ExactTime &offset) const
@@ -491,7 +487,7 @@ std::optional<std::string> FCPXMLDocument::timecodeOffsetText(const ExactTime &o
     const auto rate = frameDuration ? readTime(*frameDuration) : std::nullopt;
     if (!rate)
         return std::nullopt;
-    const bool dropFrame = m_sequence.attribute("tcFormat") == std::optional<std::string_view>("DF");
+    const bool dropFrame = countsInDropFrame(m_sequence);
     const auto text = timecodeText(offset.isNegative() ? offset.negated() : offset, *rate, dropFrame);
     if (!text)
         return std::nullopt;

@@ -111,6 +111,7 @@ private:
     void setProjectName(std::string name);
     void setUsedAssetIDs(std::unordered_set<std::string> ids);
     void setIsEventXML(bool isEventXML);
+    void loadBytes(XmlBytes bytes);
     void parse(XmlBytes data);
     void useProject(size_t index);
     void extract();

@@ -76,4 +76,13 @@ std::optional<std::string> timecodeText(const ExactTime &seconds, const ExactTim
     return std::string(text);
 }
 
+bool countsInDropFrame(XmlElement element)
+{
+    for (; element; element = element.parent()) {
+        if (const auto format = element.attribute("tcFormat"))
+            return *format == "DF";
+    }
+    return false;
+}
+
 } // namespace Quorvane

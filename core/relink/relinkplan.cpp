@@ -423,7 +423,7 @@ private:
         change.startBefore = before ? written(*before, startText, use.timebase) : std::nullopt;
         change.startAfter = after ? written(*after, startText, use.timebase) : std::nullopt;
         // As the editor reads a start: timecode at the rate of the media it is read in.
-        const bool dropFrame = element.attribute("tcFormat") == std::optional<std::string_view>("DF");
+        const bool dropFrame = countsInDropFrame(element);
         const auto sourceRate = pair.source.frameDurationTime();
         const auto replacementRate = pair.replacement.frameDurationTime();
         if (change.startBefore && sourceRate)

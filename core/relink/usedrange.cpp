@@ -10,17 +10,6 @@ namespace Quorvane {
 
 namespace {
 
-// Whether a use counts in drop-frame: its own `tcFormat`, else its nearest container's (a `video`
-// or `audio` inside a clip takes the clip's).
-bool countsDropFrame(XmlElement element)
-{
-    for (; element; element = element.parent()) {
-        if (const auto format = element.attribute("tcFormat"))
-            return *format == "DF";
-    }
-    return false;
-}
-
 std::optional<ExactTime> projectFrameDuration(const FCPXMLDocument &document)
 {
     const XmlElement &sequence = document.sequence();
@@ -49,7 +38,7 @@ std::optional<UsedSpan> usedSpanOf(const FCPXMLDocument &document, const MediaAs
         span.range.end = std::max(span.range.end, range.end);
     }
     for (const AssetReference &reference : document.referencesTo(asset.id()))
-        span.isDropFrame = span.isDropFrame || countsDropFrame(reference.element);
+        span.isDropFrame = span.isDropFrame || countsInDropFrame(reference.element);
     return span;
 }
 
