@@ -176,13 +176,17 @@ ChangesSheet::ChangesSheet(Workspace &workspace, QWidget *parent)
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setTabKeyNavigation(false);
-    // Paths keep both ends, the drive and the card; the tooltip has them whole.
+    // Paths keep both ends, the drive and the card; the tooltip has them whole. One line a row:
+    // a wrapped path cut at the row's height would end in "…" after its first folder.
+    m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(Column::clip, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(Column::position, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(Column::oldStart, QHeaderView::ResizeToContents);
+    // The clip and its two media share the width; the times take what they need.
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    for (const int column : { Column::clip, Column::oldMedia, Column::newMedia })
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    for (const int column : { Column::position, Column::oldStart, Column::newStart })
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;
